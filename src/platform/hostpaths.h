@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's paths are Windows path texts ("C:\KORDEX\SYSTEM\PARMS.TXT"). Only where a file is touched
+// is such a text turned into a host path. On Windows the text is the path; elsewhere a drives folder holds
+// one entry per drive letter (a folder or a link to one), as a Wine prefix's dosdevices do.
+namespace HostPaths {
+
+// The drives folder: $KORDEX_DRIVES when set, else $XDG_DATA_HOME/kordex/drives.
+QString drivesFolder();
+// Set once by main or by a test fixture; an empty text goes back to the environment's choice.
+void setDrivesFolder(const QString& folder);
+
+// Host path for a Windows path text. Components are matched against existing entries without regard to
+// case (an exact match first); a component that does not exist keeps the case given.
+QString toHost(const QString& windowsPath);
+
+// Windows path text for a host path inside the drives folder ("D:\KORDEX"); other paths come back unchanged.
+QString fromHost(const QString& hostPath);
+
+// The drive letters that exist, upper case, in order ("C", "D").
+QStringList existingDrives();
+
+// The drive of the process's current folder as "C:"; C: when it lies on no drive.
+QString currentDrive();
+
+// The process's current folder as a Windows path text.
+QString currentFolder();
+
+}  // namespace HostPaths

@@ -1,0 +1,9 @@
+#include "platform/modalrunner.h"
+
+#include <QDialog>
+
+int ModalRunner::run(QDialog& dialog)
+{
+    return dialog.exec();
+}
+

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/userdialogs.h"
+
+class QWidget;
+
+// Message and input boxes over QMessageBox and QInputDialog, never native ones.
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    using UserDialogs::message;
+    DialogAnswer message(const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon,
+                         DialogAnswer defaultAnswer) override;
+    QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
+    void beep() override;
+
+private:
+    QWidget* m_parent;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/mousepointer.h"
+#include "platform/soundplayer.h"
+#include "platform/userdialogs.h"
+#include "print/fileviewersettings.h"
+#include "print/printerdialogsettings.h"
+#include "setup/datadrivechoice.h"
+#include "setup/programsettings.h"
+#include "setup/searchrequest.h"
+
+#include <QStringList>
+
+class ModalRunner;
+
+// The program-wide records, created by main (or a test) and handed by reference to whoever needs them,
+// together with the platform edge they talk to.
+struct Program {
+    Program(Clock& clock, UserDialogs& dialogs, SoundPlayer& sound, MousePointer& pointer)
+        : clock(clock), dialogs(dialogs), sound(sound), pointer(pointer)
+    {
+    }
+
+    ProgramSettings settings;
+    DataDriveChoice dataDriveChoice;
+    SearchRequest searchRequest;
+    SearchResult searchResult;
+    PrinterDialogSettings printerDialog;
+    FileViewerSettings viewer;
+
+    Clock& clock;
+    UserDialogs& dialogs;
+    SoundPlayer& sound;
+    MousePointer& pointer;
+    // Shows the program's modal windows; set by the windows' owner, never used by the core.
+    ModalRunner* modal = nullptr;
+};

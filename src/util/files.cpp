@@ -1,0 +1,208 @@
+#include "util/files.h"
+
+#include "platform/hostpaths.h"
+#include "setup/programsettings.h"
+#include "util/pause.h"
+#include "util/text.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Reading a file from outside in one go must not run away with memory: enough for any real file here.
+constexpr qint64 kCopyChunk = 1 << 20;
+
+}  // namespace
+
+QString FileErrorText(const QString& action, const QString& path, const QString& reason)
+{
+    QString text = QStringLiteral("Could not ") + action + u' ' + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + u'.';
+}
+
+bool FileExists(const QString& path)
+{
+    if (IsBlank(path))
+        return false;
+    const QFileInfo info(HostPaths::toHost(path));
+    // Hosts without hidden and system attributes have no hidden files; dot files are ordinary here.
+#ifdef Q_OS_WIN
+    if (info.isHidden())
+        return false;
+#endif
+    return info.exists() && !info.isDir();
+}
+
+bool FolderExists(const QString& path)
+{
+    QString p = path;
+    if (p.endsWith(u'\\'))
+        p.chop(1);
+    if (p.isEmpty())
+        return false;
+    // "C:" alone is the drive's root.
+    if (p.size() == 2 && p[1] == u':')
+        p += u'\\';
+    return QFileInfo::exists(HostPaths::toHost(p));
+}
+
+void MakeFolder(const QString& path)
+{
+    QString p = TrimAll(path);
+    if (p.endsWith(u'\\'))
+        p.chop(1);
+    if (p.isEmpty())
+        return;
+    bool madeParents = false;
+    for (;;) {
+        if (FolderExists(p))
+            return;
+        const QString host = HostPaths::toHost(p);
+        if (QDir().mkdir(host))
+            return;
+        const bool parentMissing = !QFileInfo(QFileInfo(host).absolutePath()).isDir();
+        if (!parentMissing || madeParents)
+            return;
+        madeParents = true;
+        for (qsizetype i = 3; i < p.size(); ++i) {
+            if (p[i] != u'\\')
+                continue;
+            const QString parent = p.left(i + 1);
+            if (!FolderExists(parent))
+                QDir().mkdir(HostPaths::toHost(parent));
+        }
+    }
+}
+
+bool RetryFor(int millis, const std::function<bool()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (step())
+            return true;
+        if (timer.elapsed() >= millis)
+            return false;
+        Pause(0.001);
+    }
+}
+
+bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error)
+{
+    const QString host = HostPaths::toHost(path);
+    const bool ok = RetryFor(settings.FileRetryMillis, [&] {
+        const QFileInfo info(host);
+        if (!info.exists() || info.isDir())
+            return false;
+        length = info.size();
+        return true;
+    });
+    if (!ok && error) {
+        const QFileInfo info(host);
+        *error = FileErrorText(QStringLiteral("find the length of"), path,
+                               info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("file not found"));
+    }
+    return ok;
+}
+
+bool OpenSharedForRead(const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file,
+                       QString* error)
+{
+    QString toOpen = path;
+    if (settings.UseLocalCopy) {
+        localPath = TrimAll(settings.LocalCopyFolder + FileNamePart(path).toUpper());
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (CopyFileReplacing(path, localPath)) {
+                Pause(0.01);
+                if (FileExists(localPath)) {
+                    toOpen = localPath;
+                    break;
+                }
+            }
+            Pause(0.5);
+        }
+    }
+    file.setFileName(HostPaths::toHost(toOpen));
+    const bool ok = RetryFor(settings.FileRetryMillis, [&] {
+        if (QFileInfo(file.fileName()).isDir())
+            return false;
+        return file.open(QIODevice::ReadOnly);
+    });
+    if (!ok && error) {
+        const QString reason = QFileInfo(file.fileName()).isDir() ? QStringLiteral("it is a folder")
+                                                                   : file.errorString();
+        *error = FileErrorText(QStringLiteral("open"), toOpen, reason);
+    }
+    return ok;
+}
+
+bool DeleteFileRetry(const QString& path, QString* error)
+{
+    if (!FileExists(path))
+        return true;
+    QFile file(HostPaths::toHost(path));
+    if (file.remove())
+        return true;
+    if (error)
+        *error = FileErrorText(QStringLiteral("delete"), path, file.errorString());
+    return false;
+}
+
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
+{
+    QSaveFile file(HostPaths::toHost(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
+        return false;
+    }
+    if (!write(file)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, reason);
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool SaveAtomically(const QString& path, const QByteArray& data, QString* error)
+{
+    return SaveAtomically(
+        path, [&](QIODevice& device) { return device.write(data) == data.size(); }, error);
+}
+
+bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
+{
+    QFile source(HostPaths::toHost(from));
+    if (QFileInfo(source.fileName()).isDir() || !source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("read"), from,
+                                   QFileInfo(source.fileName()).isDir() ? QStringLiteral("it is a folder")
+                                                                        : source.errorString());
+        return false;
+    }
+    return SaveAtomically(
+        to,
+        [&](QIODevice& target) {
+            for (;;) {
+                const QByteArray chunk = source.read(kCopyChunk);
+                if (chunk.isEmpty())
+                    return source.atEnd() || source.error() == QFile::NoError;
+                if (target.write(chunk) != chunk.size())
+                    return false;
+            }
+        },
+        error);
+}

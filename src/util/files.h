@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QFile;
+class QIODevice;
+struct ProgramSettings;
+
+// File routines over Windows path texts; every one goes through the host path layer.
+// Existence tests never fail: any trouble gives false. Routines that retry do so after 1 ms for at most
+// `FileRetryMillis` of the settings, then hand the failure, with the path and the system's reason, back.
+
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+void MakeFolder(const QString& path);
+
+// Repeats `step` after a 1 ms pause until it returns true or `millis` have passed; true when it succeeded.
+bool RetryFor(int millis, const std::function<bool()>& step);
+
+bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error = nullptr);
+
+// Opens `file` for reading: the file at `path`, or with UseLocalCopy a copy of it in LocalCopyFolder, whose
+// Windows path is then left in `localPath`.
+bool OpenSharedForRead(const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file,
+                       QString* error = nullptr);
+
+// Deletes the file if it exists; one try, the caller retries.
+bool DeleteFileRetry(const QString& path, QString* error = nullptr);
+
+// Replaces the file whole: `write` fills a temporary file beside it, which then takes its place. After a
+// crash, a full disk or a failed write the file holds its whole old content.
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
+bool SaveAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Copies `from` over `to` atomically; the copy's date is the time of the copy.
+bool CopyFileReplacing(const QString& from, const QString& to, QString* error = nullptr);
+
+// "Could not <action> <path>: <reason>."
+QString FileErrorText(const QString& action, const QString& path, const QString& reason);

@@ -1,0 +1,34 @@
+#include "util/soundcue.h"
+
+#include "platform/hostpaths.h"
+#include "platform/soundplayer.h"
+#include "setup/programsettings.h"
+#include "util/files.h"
+#include "util/text.h"
+
+void PlayCue(int kind, const ProgramSettings& settings, SoundPlayer& player)
+{
+    QString file;
+    if (kind == 1) {
+        file = QStringLiteral("C:\\windows\\media\\tada.wav");
+        if (!IsBlank(settings.DoneSoundFile) && FileExists(settings.DoneSoundFile))
+            file = settings.DoneSoundFile;
+    } else if (kind == 2) {
+        file = QStringLiteral("C:\\windows\\media\\music~16.wav");
+        if (!FileExists(file))
+            file = QStringLiteral("C:\\windows\\media\\ir_begin.wav");
+        if (!IsBlank(settings.AlertSoundFile) && FileExists(settings.AlertSoundFile))
+            file = settings.AlertSoundFile;
+        if (!FileExists(file))
+            file = QStringLiteral("C:\\windows\\media\\Windows XP Error.wav");
+    }
+    if (file.isEmpty())
+        return;
+    if (!FileExists(file)) {
+        const QString other = ReplaceAll(file, QStringLiteral("\\windows\\"), QStringLiteral("\\winnt\\"));
+        if (FileExists(other))
+            file = other;
+    }
+    if (FileExists(file))
+        player.play(HostPaths::toHost(file));
+}

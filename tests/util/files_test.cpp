@@ -1,0 +1,232 @@
+#include "util/files.h"
+
+#include "fakes.h"
+#include "platform/hostpaths.h"
+#include "tempdrives.h"
+#include "util/pause.h"
+#include "util/soundcue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileExists, FilesOnlyAndNeverFails)
+{
+    TempDrives drives;
+    drives.writeFile(QStringLiteral("C:\\KORDEX\\A.TXT"), "x");
+    drives.writeFile(QStringLiteral("C:\\KORDEX\\.hidden"), "x");
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\KORDEX\\A.TXT")));
+    EXPECT_TRUE(FileExists(QStringLiteral("c:\\kordex\\a.txt")));
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\KORDEX\\.hidden")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\KORDEX")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\KORDEX\\B.TXT")));
+    EXPECT_FALSE(FileExists(QStringLiteral("Q:\\KORDEX\\A.TXT")));
+    EXPECT_FALSE(FileExists(QStringLiteral("   ")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\KORDEX\\A.TXT\\X")));
+}
+
+TEST(FolderExists, FoldersFilesAndTrailingSeparator)
+{
+    TempDrives drives;
+    drives.writeFile(QStringLiteral("C:\\KORDEX\\DATA\\F.DAT"), "x");
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\KORDEX\\DATA\\")));
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\kordex\\data")));
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\KORDEX\\DATA\\F.DAT")));
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\")));
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:")));
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\NOPE\\")));
+    EXPECT_FALSE(FolderExists(QStringLiteral("D:\\")));
+    EXPECT_FALSE(FolderExists(QString()));
+}
+
+TEST(MakeFolder, BuildsMissingParents)
+{
+    TempDrives drives;
+    MakeFolder(QStringLiteral("C:\\A\\B\\C\\"));
+    EXPECT_TRUE(QDir(drives.root() + QStringLiteral("/c/A/B/C")).exists());
+    // An existing folder in another case is used, not doubled.
+    MakeFolder(QStringLiteral("c:\\a\\b\\d"));
+    EXPECT_TRUE(QDir(drives.root() + QStringLiteral("/c/A/B/d")).exists());
+    EXPECT_FALSE(QDir(drives.root() + QStringLiteral("/c/a")).exists());
+    // A drive that does not exist makes nothing and does not fail.
+    MakeFolder(QStringLiteral("Q:\\X\\Y"));
+    EXPECT_FALSE(QDir(drives.root() + QStringLiteral("/q")).exists());
+}
+
+TEST(RetryFor, GivesUpAfterItsTime)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int tries = 0;
+    EXPECT_FALSE(RetryFor(60, [&] {
+        ++tries;
+        return false;
+    }));
+    EXPECT_GE(timer.elapsed(), 60);
+    EXPECT_GT(tries, 1);
+
+    int calls = 0;
+    EXPECT_TRUE(RetryFor(1000, [&] { return ++calls == 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(FileLenRetry, ReportsAMissingFileInsteadOfHanging)
+{
+    TempDrives drives;
+    TestProgram t;
+    drives.writeFile(QStringLiteral("C:\\X.DAT"), QByteArray(1662, 'a'));
+    qint64 length = -1;
+    EXPECT_TRUE(FileLenRetry(t.settings(), QStringLiteral("C:\\X.DAT"), length));
+    EXPECT_EQ(length, 1662);
+    QString error;
+    EXPECT_FALSE(FileLenRetry(t.settings(), QStringLiteral("C:\\NONE.DAT"), length, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("C:\\NONE.DAT"))) << error.toStdString();
+}
+
+TEST(OpenSharedForRead, ReadsThroughALocalCopyWhenAsked)
+{
+    TempDrives drives(QStringLiteral("CD"));
+    TestProgram t;
+    drives.writeFile(QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), "records");
+    drives.makeFolder(QStringLiteral("C:\\KORDEX\\SYSTEM\\misc"));
+
+    QString local = QStringLiteral("untouched");
+    QFile direct;
+    ASSERT_TRUE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), direct));
+    EXPECT_EQ(local, QStringLiteral("untouched"));
+    EXPECT_EQ(direct.readAll(), QByteArray("records"));
+
+    t.settings().UseLocalCopy = true;
+    t.settings().LocalCopyFolder = QStringLiteral("C:\\KORDEX\\SYSTEM\\misc\\");
+    QFile viaCopy;
+    ASSERT_TRUE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), viaCopy));
+    EXPECT_EQ(local, QStringLiteral("C:\\KORDEX\\SYSTEM\\misc\\LIB.DAT"));
+    EXPECT_EQ(viaCopy.readAll(), QByteArray("records"));
+    EXPECT_EQ(drives.readFile(local), QByteArray("records"));
+
+    QFile missing;
+    QString error;
+    t.settings().UseLocalCopy = false;
+    EXPECT_FALSE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\NONE"), missing, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("D:\\NONE")));
+}
+
+TEST(DeleteFileRetry, MissingFileIsNoFailure)
+{
+    TempDrives drives;
+    drives.writeFile(QStringLiteral("C:\\A.TXT"), "x");
+    EXPECT_TRUE(DeleteFileRetry(QStringLiteral("C:\\A.TXT")));
+    EXPECT_FALSE(drives.exists(QStringLiteral("C:\\A.TXT")));
+    EXPECT_TRUE(DeleteFileRetry(QStringLiteral("C:\\A.TXT")));
+}
+
+TEST(SaveAtomically, FailedWriteKeepsTheOldFileWhole)
+{
+    TempDrives drives;
+    drives.writeFile(QStringLiteral("C:\\LIB.DAT"), "old content");
+    QString error;
+    EXPECT_FALSE(SaveAtomically(
+        QStringLiteral("C:\\LIB.DAT"),
+        [](QIODevice& d) {
+            d.write("new, but");
+            return false;
+        },
+        &error));
+    EXPECT_EQ(drives.readFile(QStringLiteral("C:\\LIB.DAT")), QByteArray("old content"));
+    EXPECT_TRUE(error.contains(QStringLiteral("C:\\LIB.DAT")));
+    EXPECT_EQ(QDir(drives.root() + QStringLiteral("/c")).entryList(QDir::Files), QStringList{QStringLiteral("LIB.DAT")});
+
+    EXPECT_TRUE(SaveAtomically(QStringLiteral("C:\\LIB.DAT"), QByteArray("new")));
+    EXPECT_EQ(drives.readFile(QStringLiteral("C:\\LIB.DAT")), QByteArray("new"));
+
+    EXPECT_FALSE(SaveAtomically(QStringLiteral("C:\\NO\\SUCH\\FOLDER\\X.DAT"), QByteArray("x"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\FOLDER\\X.DAT")));
+}
+
+TEST(CopyFileReplacing, ReplacesTheTarget)
+{
+    TempDrives drives(QStringLiteral("AC"));
+    drives.writeFile(QStringLiteral("C:\\SRC.DAT"), QByteArray(3000000, 'z'));
+    drives.writeFile(QStringLiteral("A:\\DST.DAT"), "older");
+    EXPECT_TRUE(CopyFileReplacing(QStringLiteral("C:\\SRC.DAT"), QStringLiteral("A:\\DST.DAT")));
+    EXPECT_EQ(drives.readFile(QStringLiteral("A:\\DST.DAT")), QByteArray(3000000, 'z'));
+    QString error;
+    EXPECT_FALSE(CopyFileReplacing(QStringLiteral("C:\\NONE"), QStringLiteral("A:\\X"), &error));
+    EXPECT_FALSE(drives.exists(QStringLiteral("A:\\X")));
+    EXPECT_FALSE(CopyFileReplacing(QStringLiteral("C:\\SRC.DAT"), QStringLiteral("B:\\X"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("B:\\X")));
+}
+
+TEST(Pause, WaitsAtLeastTheTimeAsked)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Pause(0.05);
+    EXPECT_GE(timer.elapsed(), 50);
+    Pause(0);
+    Pause(-1);
+}
+
+struct CueCase {
+    const char* name;
+    QStringList present;  // under C:\ of the drives folder
+    QString alertSetting;
+    int kind;
+    QString expected;  // Windows path of the file played, empty for silence
+};
+
+TEST(PlayCue, ChoosesTheFileByItsOrder)
+{
+    const QString media = QStringLiteral("C:\\windows\\media\\");
+    const QString nt = QStringLiteral("C:\\winnt\\media\\");
+    const std::vector<CueCase> cases = {
+        {"alert default", {media + QStringLiteral("music~16.wav"), media + QStringLiteral("ir_begin.wav")}, {}, 2,
+         media + QStringLiteral("music~16.wav")},
+        {"alert second", {media + QStringLiteral("ir_begin.wav")}, QStringLiteral("C:\\NONE.WAV"), 2,
+         media + QStringLiteral("ir_begin.wav")},
+        {"alert xp", {media + QStringLiteral("Windows XP Error.wav")}, QStringLiteral("C:\\NONE.WAV"), 2,
+         media + QStringLiteral("Windows XP Error.wav")},
+        {"alert winnt", {nt + QStringLiteral("Windows XP Error.wav")}, {}, 2, nt + QStringLiteral("Windows XP Error.wav")},
+        {"alert setting", {media + QStringLiteral("music~16.wav"), QStringLiteral("C:\\MY.WAV")}, QStringLiteral("C:\\MY.WAV"),
+         2, QStringLiteral("C:\\MY.WAV")},
+        {"done default", {media + QStringLiteral("tada.wav")}, {}, 1, media + QStringLiteral("tada.wav")},
+        {"done winnt", {nt + QStringLiteral("tada.wav")}, {}, 1, nt + QStringLiteral("tada.wav")},
+        {"nothing", {}, {}, 2, QString()},
+        {"other kind", {media + QStringLiteral("tada.wav")}, {}, 3, QString()},
+    };
+    for (const CueCase& c : cases) {
+        TempDrives drives;
+        TestProgram t;
+        for (const QString& f : c.present)
+            drives.writeFile(f, "RIFF");
+        t.settings().AlertSoundFile = c.alertSetting;
+        PlayCue(c.kind, t.settings(), t.sound);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(t.sound.played.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(t.sound.played.size(), 1) << c.name;
+            EXPECT_EQ(t.sound.played[0], HostPaths::toHost(c.expected)) << c.name;
+        }
+    }
+}
+
+TEST(PlayCue, DoneCueTakesTheSettingWhenItExists)
+{
+    TempDrives drives;
+    TestProgram t;
+    drives.writeFile(QStringLiteral("C:\\windows\\media\\tada.wav"), "RIFF");
+    drives.writeFile(QStringLiteral("C:\\SOUNDS\\DONE.WAV"), "RIFF");
+    t.settings().DoneSoundFile = QStringLiteral("C:\\SOUNDS\\DONE.WAV");
+    PlayCue(Cue::Done, t.settings(), t.sound);
+    t.settings().DoneSoundFile = QStringLiteral("C:\\SOUNDS\\GONE.WAV");
+    PlayCue(Cue::Done, t.settings(), t.sound);
+    ASSERT_EQ(t.sound.played.size(), 2);
+    EXPECT_EQ(t.sound.played[0], HostPaths::toHost(QStringLiteral("C:\\SOUNDS\\DONE.WAV")));
+    EXPECT_EQ(t.sound.played[1], HostPaths::toHost(QStringLiteral("C:\\windows\\media\\tada.wav")));
+}
+
+}  // namespace

@@ -25,8 +25,8 @@ QString resolveComponents(QString base, const QStringList& components)
         QString chosen = component;
         if (exists && component != u"." && component != u"..") {
             QDir dir(base);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries
+                = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             if (!entries.contains(component)) {
                 for (const QString& entry : entries) {
                     if (entry.compare(component, Qt::CaseInsensitive) == 0) {
@@ -49,7 +49,7 @@ QStringList splitComponents(const QString& text)
     return t.split(u'/', Qt::SkipEmptyParts);
 }
 
-}  // namespace
+} // namespace
 
 namespace HostPaths {
 
@@ -73,8 +73,14 @@ void setDrivesFolder(const QString& folder)
 
 #ifdef Q_OS_WIN
 
-QString toHost(const QString& windowsPath) { return windowsPath; }
-QString fromHost(const QString& hostPath) { return QDir::toNativeSeparators(hostPath); }
+QString toHost(const QString& windowsPath)
+{
+    return windowsPath;
+}
+QString fromHost(const QString& hostPath)
+{
+    return QDir::toNativeSeparators(hostPath);
+}
 QStringList existingDrives()
 {
     QStringList letters;
@@ -82,8 +88,14 @@ QStringList existingDrives()
         letters << drive.absolutePath().left(1).toUpper();
     return letters;
 }
-QString currentDrive() { return QDir::currentPath().left(2).toUpper(); }
-QString currentFolder() { return QDir::toNativeSeparators(QDir::currentPath()); }
+QString currentDrive()
+{
+    return QDir::currentPath().left(2).toUpper();
+}
+QString currentFolder()
+{
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
 
 #else
 
@@ -136,7 +148,10 @@ QString fromHost(const QString& hostPath)
     return hostPath;
 }
 
-QString currentFolder() { return fromHost(QDir::currentPath()); }
+QString currentFolder()
+{
+    return fromHost(QDir::currentPath());
+}
 
 QString toHost(const QString& windowsPath)
 {
@@ -167,4 +182,4 @@ QString toHost(const QString& windowsPath)
 
 #endif
 
-}  // namespace HostPaths
+} // namespace HostPaths

@@ -29,4 +29,4 @@ QString currentDrive();
 // The process's current folder as a Windows path text.
 QString currentFolder();
 
-}  // namespace HostPaths
+} // namespace HostPaths

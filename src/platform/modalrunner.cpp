@@ -6,4 +6,3 @@ int ModalRunner::run(QDialog& dialog)
 {
     return dialog.exec();
 }
-

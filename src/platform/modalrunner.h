@@ -1,6 +1,5 @@
 #pragma once
 
-
 class QDialog;
 
 // Every modal window of the program is shown through one runner, so that tests can drive a window and
@@ -11,4 +10,3 @@ public:
     // Shows the dialog modally and returns when it is closed; the result is QDialog's.
     virtual int run(QDialog& dialog);
 };
-

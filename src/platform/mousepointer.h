@@ -9,5 +9,5 @@ public:
 
 class NoMousePointer : public MousePointer {
 public:
-    void setBusy(bool) override {}
+    void setBusy(bool) override { }
 };

@@ -9,11 +9,16 @@ namespace {
 QMessageBox::StandardButton toStandard(DialogAnswer answer)
 {
     switch (answer) {
-    case DialogAnswer::Ok: return QMessageBox::Ok;
-    case DialogAnswer::Cancel: return QMessageBox::Cancel;
-    case DialogAnswer::Yes: return QMessageBox::Yes;
-    case DialogAnswer::No: return QMessageBox::No;
-    case DialogAnswer::Retry: return QMessageBox::Retry;
+    case DialogAnswer::Ok:
+        return QMessageBox::Ok;
+    case DialogAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case DialogAnswer::Yes:
+        return QMessageBox::Yes;
+    case DialogAnswer::No:
+        return QMessageBox::No;
+    case DialogAnswer::Retry:
+        return QMessageBox::Retry;
     }
     return QMessageBox::Ok;
 }
@@ -21,11 +26,16 @@ QMessageBox::StandardButton toStandard(DialogAnswer answer)
 QMessageBox::StandardButtons toStandard(DialogButtons buttons)
 {
     switch (buttons) {
-    case DialogButtons::Ok: return QMessageBox::Ok;
-    case DialogButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case DialogButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case DialogButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case DialogButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case DialogButtons::Ok:
+        return QMessageBox::Ok;
+    case DialogButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case DialogButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case DialogButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case DialogButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -33,33 +43,42 @@ QMessageBox::StandardButtons toStandard(DialogButtons buttons)
 QMessageBox::Icon toStandard(DialogIcon icon)
 {
     switch (icon) {
-    case DialogIcon::None: return QMessageBox::NoIcon;
-    case DialogIcon::Critical: return QMessageBox::Critical;
-    case DialogIcon::Question: return QMessageBox::Question;
-    case DialogIcon::Exclamation: return QMessageBox::Warning;
-    case DialogIcon::Information: return QMessageBox::Information;
+    case DialogIcon::None:
+        return QMessageBox::NoIcon;
+    case DialogIcon::Critical:
+        return QMessageBox::Critical;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    case DialogIcon::Exclamation:
+        return QMessageBox::Warning;
+    case DialogIcon::Information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
 
-}  // namespace
+} // namespace
 
-DialogAnswer QtUserDialogs::message(const QString& text, const QString& title, DialogButtons buttons,
-                                    DialogIcon icon, DialogAnswer defaultAnswer)
+DialogAnswer QtUserDialogs::message(
+    const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon, DialogAnswer defaultAnswer)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), m_parent);
     box.setDefaultButton(toStandard(defaultAnswer));
     switch (box.exec()) {
-    case QMessageBox::Ok: return DialogAnswer::Ok;
-    case QMessageBox::Yes: return DialogAnswer::Yes;
-    case QMessageBox::No: return DialogAnswer::No;
-    case QMessageBox::Retry: return DialogAnswer::Retry;
+    case QMessageBox::Ok:
+        return DialogAnswer::Ok;
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::No:
+        return DialogAnswer::No;
+    case QMessageBox::Retry:
+        return DialogAnswer::Retry;
     default:
         // The close box answers as the box's escape button would.
         return buttons == DialogButtons::YesNo ? DialogAnswer::No
-               : buttons == DialogButtons::Ok  ? DialogAnswer::Ok
+            : buttons == DialogButtons::Ok     ? DialogAnswer::Ok
                                                : DialogAnswer::Cancel;
     }
 }

@@ -7,12 +7,15 @@ class QWidget;
 // Message and input boxes over QMessageBox and QInputDialog, never native ones.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtUserDialogs(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget* parent) { m_parent = parent; }
 
     using UserDialogs::message;
     DialogAnswer message(const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon,
-                         DialogAnswer defaultAnswer) override;
+        DialogAnswer defaultAnswer) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
     void beep() override;
 

@@ -11,5 +11,5 @@ public:
 
 class SilentSoundPlayer : public SoundPlayer {
 public:
-    void play(const QString&) override {}
+    void play(const QString&) override { }
 };

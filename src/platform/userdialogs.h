@@ -12,8 +12,9 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
     // Line ends in text are CR LF, shown as line breaks.
-    virtual DialogAnswer message(const QString& text, const QString& title, DialogButtons buttons,
-                                 DialogIcon icon, DialogAnswer defaultAnswer) = 0;
+    virtual DialogAnswer message(
+        const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon, DialogAnswer defaultAnswer)
+        = 0;
     // Empty text on Cancel.
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
     virtual void beep() = 0;

@@ -16,7 +16,7 @@ namespace {
 // Reading a file from outside in one go must not run away with memory: enough for any real file here.
 constexpr qint64 kCopyChunk = 1 << 20;
 
-}  // namespace
+} // namespace
 
 QString FileErrorText(const QString& action, const QString& path, const QString& reason)
 {
@@ -106,13 +106,13 @@ bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& 
     if (!ok && error) {
         const QFileInfo info(host);
         *error = FileErrorText(QStringLiteral("find the length of"), path,
-                               info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("file not found"));
+            info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("file not found"));
     }
     return ok;
 }
 
-bool OpenSharedForRead(const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file,
-                       QString* error)
+bool OpenSharedForRead(
+    const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file, QString* error)
 {
     QString toOpen = path;
     if (settings.UseLocalCopy) {
@@ -135,8 +135,8 @@ bool OpenSharedForRead(const ProgramSettings& settings, QString& localPath, cons
         return file.open(QIODevice::ReadOnly);
     });
     if (!ok && error) {
-        const QString reason = QFileInfo(file.fileName()).isDir() ? QStringLiteral("it is a folder")
-                                                                   : file.errorString();
+        const QString reason
+            = QFileInfo(file.fileName()).isDir() ? QStringLiteral("it is a folder") : file.errorString();
         *error = FileErrorText(QStringLiteral("open"), toOpen, reason);
     }
     return ok;
@@ -189,8 +189,7 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
     if (QFileInfo(source.fileName()).isDir() || !source.open(QIODevice::ReadOnly)) {
         if (error)
             *error = FileErrorText(QStringLiteral("read"), from,
-                                   QFileInfo(source.fileName()).isDir() ? QStringLiteral("it is a folder")
-                                                                        : source.errorString());
+                QFileInfo(source.fileName()).isDir() ? QStringLiteral("it is a folder") : source.errorString());
         return false;
     }
     return SaveAtomically(

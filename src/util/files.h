@@ -24,8 +24,8 @@ bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& 
 
 // Opens `file` for reading: the file at `path`, or with UseLocalCopy a copy of it in LocalCopyFolder, whose
 // Windows path is then left in `localPath`.
-bool OpenSharedForRead(const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file,
-                       QString* error = nullptr);
+bool OpenSharedForRead(
+    const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file, QString* error = nullptr);
 
 // Deletes the file if it exists; one try, the caller retries.
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);

@@ -49,7 +49,7 @@ qsizetype scanNumber(const QString& chars, bool requireWhole)
     return end;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<double> NumericValue(const QString& text)
 {

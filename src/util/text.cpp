@@ -19,7 +19,7 @@ qsizetype skipTrailing(const QString& t, QChar c, qsizetype end, qsizetype floor
     return end;
 }
 
-}  // namespace
+} // namespace
 
 QString StripLeadingNuls(const QString& text)
 {

@@ -31,10 +31,10 @@ TEST_F(HostPathsTest, ExistingComponentsMatchWithoutRegardToCase)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("C:\\KORDEX\\DATA\\BENDARIO.DAT")),
-              root() + QStringLiteral("/c/KORDEX/Data/BendArio.dat"));
+        root() + QStringLiteral("/c/KORDEX/Data/BendArio.dat"));
     // A missing component keeps the case given, and so does everything after it.
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("c:\\kordex\\data\\New\\Sub")),
-              root() + QStringLiteral("/c/KORDEX/Data/New/Sub"));
+        root() + QStringLiteral("/c/KORDEX/Data/New/Sub"));
 }
 
 TEST_F(HostPathsTest, ExactMatchWinsOverACaseVariant)
@@ -54,9 +54,9 @@ TEST_F(HostPathsTest, MissingDriveHasNoFolder)
 TEST_F(HostPathsTest, UncPathsLieUnderUnc)
 {
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("\\\\server\\share\\KORDEX")),
-              root() + QStringLiteral("/unc/server/share/KORDEX"));
-    EXPECT_EQ(HostPaths::fromHost(root() + QStringLiteral("/unc/server/share/x")),
-              QStringLiteral("\\\\server\\share\\x"));
+        root() + QStringLiteral("/unc/server/share/KORDEX"));
+    EXPECT_EQ(
+        HostPaths::fromHost(root() + QStringLiteral("/unc/server/share/x")), QStringLiteral("\\\\server\\share\\x"));
 }
 
 TEST_F(HostPathsTest, RootedAndRelativePathsFollowTheCurrentFolder)
@@ -92,4 +92,4 @@ TEST(HostPathsEnvironment, KordexDrivesChoosesTheFolder)
         qputenv("KORDEX_DRIVES", saved);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,10 @@
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime when = QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0))) : m_now(when) {}
+    explicit FixedClock(QDateTime when = QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)))
+        : m_now(when)
+    {
+    }
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& when) { m_now = when; }
 
@@ -41,7 +44,7 @@ public:
 
     using UserDialogs::message;
     DialogAnswer message(const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon,
-                         DialogAnswer defaultAnswer) override
+        DialogAnswer defaultAnswer) override
     {
         shown.push_back({Shown::Message, text, title, buttons, icon, defaultAnswer, {}});
         if (m_answers.empty())
@@ -52,8 +55,8 @@ public:
     }
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override
     {
-        shown.push_back({Shown::Input, prompt, title, DialogButtons::OkCancel, DialogIcon::None,
-                         DialogAnswer::Ok, defaultText});
+        shown.push_back(
+            {Shown::Input, prompt, title, DialogButtons::OkCancel, DialogIcon::None, DialogAnswer::Ok, defaultText});
         if (m_inputs.empty())
             return defaultText;
         const QString t = m_inputs.front();

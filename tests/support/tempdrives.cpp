@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 TempDrives::TempDrives(const QString& letters)
-    : m_previousDrives(HostPaths::drivesFolder()), m_previousCwd(QDir::currentPath())
+    : m_previousDrives(HostPaths::drivesFolder())
+    , m_previousCwd(QDir::currentPath())
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary drives folder");

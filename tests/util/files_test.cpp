@@ -138,7 +138,8 @@ TEST(SaveAtomically, FailedWriteKeepsTheOldFileWhole)
         &error));
     EXPECT_EQ(drives.readFile(QStringLiteral("C:\\LIB.DAT")), QByteArray("old content"));
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\LIB.DAT")));
-    EXPECT_EQ(QDir(drives.root() + QStringLiteral("/c")).entryList(QDir::Files), QStringList{QStringLiteral("LIB.DAT")});
+    EXPECT_EQ(
+        QDir(drives.root() + QStringLiteral("/c")).entryList(QDir::Files), QStringList{QStringLiteral("LIB.DAT")});
 
     EXPECT_TRUE(SaveAtomically(QStringLiteral("C:\\LIB.DAT"), QByteArray("new")));
     EXPECT_EQ(drives.readFile(QStringLiteral("C:\\LIB.DAT")), QByteArray("new"));
@@ -173,10 +174,10 @@ TEST(Pause, WaitsAtLeastTheTimeAsked)
 
 struct CueCase {
     const char* name;
-    QStringList present;  // under C:\ of the drives folder
+    QStringList present; // under C:\ of the drives folder
     QString alertSetting;
     int kind;
-    QString expected;  // Windows path of the file played, empty for silence
+    QString expected; // Windows path of the file played, empty for silence
 };
 
 TEST(PlayCue, ChoosesTheFileByItsOrder)
@@ -185,14 +186,15 @@ TEST(PlayCue, ChoosesTheFileByItsOrder)
     const QString nt = QStringLiteral("C:\\winnt\\media\\");
     const std::vector<CueCase> cases = {
         {"alert default", {media + QStringLiteral("music~16.wav"), media + QStringLiteral("ir_begin.wav")}, {}, 2,
-         media + QStringLiteral("music~16.wav")},
+            media + QStringLiteral("music~16.wav")},
         {"alert second", {media + QStringLiteral("ir_begin.wav")}, QStringLiteral("C:\\NONE.WAV"), 2,
-         media + QStringLiteral("ir_begin.wav")},
+            media + QStringLiteral("ir_begin.wav")},
         {"alert xp", {media + QStringLiteral("Windows XP Error.wav")}, QStringLiteral("C:\\NONE.WAV"), 2,
-         media + QStringLiteral("Windows XP Error.wav")},
-        {"alert winnt", {nt + QStringLiteral("Windows XP Error.wav")}, {}, 2, nt + QStringLiteral("Windows XP Error.wav")},
-        {"alert setting", {media + QStringLiteral("music~16.wav"), QStringLiteral("C:\\MY.WAV")}, QStringLiteral("C:\\MY.WAV"),
-         2, QStringLiteral("C:\\MY.WAV")},
+            media + QStringLiteral("Windows XP Error.wav")},
+        {"alert winnt", {nt + QStringLiteral("Windows XP Error.wav")}, {}, 2,
+            nt + QStringLiteral("Windows XP Error.wav")},
+        {"alert setting", {media + QStringLiteral("music~16.wav"), QStringLiteral("C:\\MY.WAV")},
+            QStringLiteral("C:\\MY.WAV"), 2, QStringLiteral("C:\\MY.WAV")},
         {"done default", {media + QStringLiteral("tada.wav")}, {}, 1, media + QStringLiteral("tada.wav")},
         {"done winnt", {nt + QStringLiteral("tada.wav")}, {}, 1, nt + QStringLiteral("tada.wav")},
         {"nothing", {}, {}, 2, QString()},
@@ -229,4 +231,4 @@ TEST(PlayCue, DoneCueTakesTheSettingWhenItExists)
     EXPECT_EQ(t.sound.played[1], HostPaths::toHost(QStringLiteral("C:\\windows\\media\\tada.wav")));
 }
 
-}  // namespace
+} // namespace

@@ -51,4 +51,4 @@ TEST(ValPrefix, SkipsBlanksAndReadsTheLeadingNumber)
     EXPECT_DOUBLE_EQ(ValPrefix(QStringLiteral("3E")), 3);
 }
 
-}  // namespace
+} // namespace

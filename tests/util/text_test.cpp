@@ -40,10 +40,10 @@ TEST(StripNuls, LeadingAndTrailingOnlyBeforeBlanks)
 {
     EXPECT_EQ(StripLeadingNuls(s({QString(2, N), QStringLiteral("  A")})), QStringLiteral("A"));
     EXPECT_EQ(StripLeadingNuls(s({QStringLiteral(" "), QString(N), QStringLiteral("A")})),
-              s({QString(N), QStringLiteral("A")}));
+        s({QString(N), QStringLiteral("A")}));
     EXPECT_EQ(StripTrailingNuls(s({QStringLiteral("A  "), QString(2, N)})), QStringLiteral("A"));
     EXPECT_EQ(StripTrailingNuls(s({QStringLiteral("A"), QString(N), QStringLiteral(" ")})),
-              s({QStringLiteral("A"), QString(N)}));
+        s({QStringLiteral("A"), QString(N)}));
 }
 
 TEST(IsBlank, Table)
@@ -98,7 +98,7 @@ TEST(ReplaceAll, RestartRule)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReplaceAll(QString::fromUtf16(c.text), QString::fromUtf16(c.find), QString::fromUtf16(c.replacement)),
-                  QString::fromUtf16(c.expected))
+            QString::fromUtf16(c.expected))
             << QString::fromUtf16(c.text).toStdString();
     }
 }
@@ -116,4 +116,4 @@ TEST(FileNamePart, Table)
         EXPECT_EQ(FileNamePart(c.input), c.expected) << c.input.toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QTableWidget>
+
+// The program's grid: rows and columns count from 1, headers are row 0. `Change` is raised once per
+// finished user edit of a cell and never for the program's own writes; `GotFocus` when the focus comes
+// into the grid from outside it.
+class SpreadGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit SpreadGrid(QWidget* parent = nullptr);
+
+    int maxRows() const { return rowCount(); }
+    int maxCols() const { return columnCount(); }
+    void setMaxRows(int rows);
+    void setMaxCols(int cols);
+
+    // Empty text outside the grid.
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString& text);
+    void setHeaderText(int col, const QString& text);
+
+    void setColumnWidthChars(int col, double chars);
+    double columnWidthChars(int col) const;
+    void setLocked(int col, int row, bool locked);
+    bool isLocked(int col, int row) const;
+    // The most characters that can be typed into a cell of the column; 0 for no limit.
+    void setMaxEditLength(int col, int length);
+    int maxEditLength(int col) const;
+    void setGridFont(const QFont& font);
+
+    void setActiveCell(int col, int row);
+    int activeCol() const { return currentColumn() + 1; }
+    int activeRow() const { return currentRow() + 1; }
+
+signals:
+    void Change(int col, int row);
+    void GotFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class SpreadGridDelegate;
+    void userEdited(int col, int row, const QString& before, const QString& after);
+    QTableWidgetItem* itemAt1(int col, int row, bool create);
+
+    QList<int> m_maxLength;
+};

@@ -48,7 +48,9 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
-        if (inside(now) && !inside(old))
+        // Only a move from another control of the same window counts: focus that comes back when a
+        // message box closes is no arrival, or a handler that shows a box would be entered again and again.
+        if (inside(now) && old && !inside(old) && old->window() == window())
             emit GotFocus();
     });
 }

@@ -106,6 +106,15 @@ TEST(SpreadGridFocus, GotFocusWhenFocusComesFromOutside)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->text(2, 1), QStringLiteral("x"));
     EXPECT_EQ(got.count(), 1);
+    // Nor is focus coming back from another window, such as a message box.
+    QWidget other;
+    auto* otherEdit = new QLineEdit(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    otherEdit->setFocus();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    EXPECT_EQ(got.count(), 1);
 }
 
 TEST(Screen, FifteenTwipsAPixelAt96Dpi)

@@ -6,6 +6,7 @@
 #include "platform/userdialogs.h"
 #include "print/fileviewersettings.h"
 #include "print/printerdialogsettings.h"
+#include "print/savedprinterstate.h"
 #include "setup/datadrivechoice.h"
 #include "setup/programsettings.h"
 #include "setup/searchrequest.h"
@@ -27,6 +28,7 @@ struct Program {
     SearchRequest searchRequest;
     SearchResult searchResult;
     PrinterDialogSettings printerDialog;
+    SavedPrinterState savedPrinterState;
     FileViewerSettings viewer;
 
     Clock& clock;

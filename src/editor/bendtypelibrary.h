@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/bendtyperecord.h"
+
+#include <QString>
+
+#include <vector>
+
+class Clock;
+class QIODevice;
+struct ProgramSettings;
+
+// The bend types of one library file, indexed from 1 in file order. It always holds at least one record.
+class BendTypeLibrary {
+public:
+    BendTypeLibrary()
+        : m_records(1)
+    {
+    }
+    // `count` blank records, at least one.
+    explicit BendTypeLibrary(int count);
+
+    int count() const { return static_cast<int>(m_records.size()); }
+    BendTypeRecord& operator[](int i) { return m_records[static_cast<std::size_t>(i - 1)]; }
+    const BendTypeRecord& operator[](int i) const { return m_records[static_cast<std::size_t>(i - 1)]; }
+    BendTypeRecord& last() { return m_records.back(); }
+    const BendTypeRecord& last() const { return m_records.back(); }
+
+    // Grows with all-zero records or drops records at the end; never below one record.
+    void resize(int count);
+    void append(const BendTypeRecord& record) { m_records.push_back(record); }
+    // Takes record i out, the others keeping their order; the only record is cleared instead.
+    void remove(int i);
+    // The first record, from 1 upwards, whose code is the same text as `code`; 0 when none is.
+    int find(const QString& code) const;
+
+    // The records back to back, as in the file.
+    const char* data() const { return reinterpret_cast<const char*>(m_records.data()); }
+    char* data() { return reinterpret_cast<char*>(m_records.data()); }
+    qint64 byteSize() const { return static_cast<qint64>(m_records.size()) * BendTypeRecord::kSize; }
+
+    friend bool operator==(const BendTypeLibrary&, const BendTypeLibrary&) = default;
+
+private:
+    std::vector<BendTypeRecord> m_records;
+};
+
+// A library file larger than this is refused rather than read into memory.
+inline constexpr int kMaxLibraryRecords = 1'000'000;
+
+struct LibraryReadInfo {
+    qint64 bytes = 0; // bytes the device held
+    int wholeRecords = 0; // whole records among them
+    qint64 trailingBytes = 0; // bytes after the last whole record, ignored
+};
+
+// Reads records from the device's current position to its end as one block. Bytes beyond the last whole
+// record are ignored; 1 to 830 bytes fill the start of a single record, the rest zero; no bytes give one
+// blank record. On failure the library is left as it was.
+bool ReadBendTypeLibrary(
+    QIODevice& device, BendTypeLibrary& library, QString* error = nullptr, LibraryReadInfo* info = nullptr);
+// Writes all records, in order, as one block.
+bool WriteBendTypeLibrary(QIODevice& device, const BendTypeLibrary& library, QString* error = nullptr);
+
+// DataDrive followed by "\KORDEX\DATA\BENDING\BENDARIO.DAT".
+QString StandardLibraryPath(const ProgramSettings& settings);
+// The file a load reads: the standard file for a blank path, else the path trimmed and upper-cased.
+QString LibraryFilePath(const QString& path, const ProgramSettings& settings);
+// The upper-cased path with every ".DAT" removed and ".BAK" appended.
+QString LibraryBackupPath(const QString& libraryPath);
+
+// Fills the library from the file at `path`, or the standard file when the path is blank. A missing file
+// gives one blank record. A file last changed on an earlier day than the clock's today is first copied to
+// its backup; a backup or a local copy that fails does not stop the load and is described in `warning`.
+// When the file cannot be read within the retry time, the library is left as it was, `error` names the
+// path and the reason, and the result is false.
+bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
+    const Clock& clock, QString* error = nullptr, QString* warning = nullptr);
+
+// Replaces the standard library file whole with the library. The file is replaced atomically: if the
+// save fails, the old file stays whole and `error` names the path and the reason. With
+// LibrarySaveDisabled nothing is written and the result is true.
+bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& settings, QString* error = nullptr);

@@ -1,0 +1,287 @@
+#include "editor/bendtypelibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QStringList errLines;
+};
+
+class Cli : public testing::Test {
+protected:
+    Cli()
+    {
+        // Qt warns on standard error when the runtime folder is missing; give the tool one.
+        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    CliRun run(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(BENDARIO_CLI), args);
+        CliRun r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            r.crashed = true;
+            return r;
+        }
+        r.crashed = process.exitStatus() != QProcess::NormalExit;
+        r.exitCode = process.exitCode();
+        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    QString write(const QString& name, const BendTypeLibrary& library, const QByteArray& tail = {})
+    {
+        return write(name, QByteArray(library.data(), library.byteSize()) + tail);
+    }
+
+    QTemporaryDir dir;
+};
+
+BendTypeLibrary sample()
+{
+    BendTypeLibrary library(3);
+    library[1].setTypeName(QStringLiteral("H51"));
+    library[1].setHeavyLight(QStringLiteral("h"));
+    library[1].setDimLetters(QStringLiteral("bcd"));
+    library[1].setBendDeduct(10, QStringLiteral(".5*J"));
+    library[1].setBendDirection(1, 1);
+    library[1].setBendDirection(9, 4);
+    library[2].setTypeName(QStringLiteral("7"));
+    library[2].setHook(2, QStringLiteral("G90"));
+    library[3].setTypeName(QStringLiteral("A1"));
+    return library;
+}
+
+TEST_F(Cli, ListGivesRecordNumberAndTrimmedCode)
+{
+    BendTypeLibrary library = sample();
+    library.append(BendTypeRecord());
+    const CliRun r = run({QStringLiteral("list"), write(QStringLiteral("lib.dat"), library, "trailing")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("1\tH51\n2\t7\n3\tA1\n4\t\n"));
+    EXPECT_TRUE(r.errLines.isEmpty()) << r.errLines.join(u'\n').toStdString();
+}
+
+TEST_F(Cli, ShowGivesTheSheetAsTheEditorShowsIt)
+{
+    const CliRun r = run({QStringLiteral("show"), write(QStringLiteral("lib.dat"), sample()), QStringLiteral("h51")});
+    ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    const QStringList lines = r.out.split(u'\n');
+    ASSERT_EQ(lines.size(), 67); // 66 lines and the end of the last
+    EXPECT_EQ(lines[0], QStringLiteral("Heavy or Light Bent (H/L)").leftJustified(40) + u'H');
+    EXPECT_EQ(
+        lines[1], QStringLiteral("Dimension Letters for this Type ex BCD").leftJustified(40) + QStringLiteral("BCD"));
+    EXPECT_EQ(lines[5], QStringLiteral("Hook #2"));
+    EXPECT_EQ(lines[6], QString());
+    EXPECT_EQ(
+        lines[16], QStringLiteral("Bend Deduct, Not angle based, ex .5*J").leftJustified(40) + QStringLiteral(".5*J"));
+    EXPECT_EQ(lines[57], QStringLiteral("Bnd Dir #1: 1=clock 2=counter 3=up 4=dn").leftJustified(40) + u'1');
+    EXPECT_EQ(lines[65], QStringLiteral("Bend Direction #9").leftJustified(40) + u'4');
+    EXPECT_EQ(lines[66], QString());
+}
+
+TEST_F(Cli, DumpGivesEveryFieldTrimmedAndRaw)
+{
+    BendTypeLibrary library = sample();
+    library[2].setBendDirection(3, 7);
+    library[2].setBendDirection(4, -2);
+    QByteArray spare(154, '\0');
+    spare[0] = '\x01';
+    spare[153] = '\xFE';
+    library[2].setSpare(spare);
+    library.append(library[2]);
+    const QString file = write(QStringLiteral("lib.dat"), library);
+
+    const CliRun all = run({QStringLiteral("dump"), file});
+    ASSERT_EQ(all.exitCode, 0) << all.errLines.join(u'\n').toStdString();
+    QJsonParseError parseError;
+    const QJsonArray records = QJsonDocument::fromJson(all.out.toUtf8(), &parseError).array();
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
+    ASSERT_EQ(records.size(), 4);
+    const QJsonObject first = records[0].toObject();
+    EXPECT_EQ(first[u"record"].toInt(), 1);
+    EXPECT_EQ(first[u"TypeName"][u"trimmed"].toString(), QStringLiteral("H51"));
+    EXPECT_EQ(first[u"DimLetters"][u"trimmed"].toString(), QStringLiteral("bcd"));
+    EXPECT_EQ(first[u"DimLetters"][u"raw"].toString(), QStringLiteral("bcd         "));
+    EXPECT_EQ(first[u"LengthFormula"][u"raw"].toString(), QString(20, u'\0'));
+    EXPECT_EQ(first[u"BendDeducts"].toArray().size(), 10);
+    EXPECT_EQ(first[u"BendDeducts"][9][u"trimmed"].toString(), QStringLiteral(".5*J"));
+    EXPECT_EQ(first[u"TagDimPlacements"].toArray().size(), 15);
+
+    const CliRun one = run({QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral(" 7 ")});
+    ASSERT_EQ(one.exitCode, 0);
+    const QJsonArray sevens = QJsonDocument::fromJson(one.out.toUtf8()).array();
+    ASSERT_EQ(sevens.size(), 2);
+    EXPECT_EQ(sevens[0][u"record"].toInt(), 2);
+    EXPECT_EQ(sevens[1][u"record"].toInt(), 4);
+    EXPECT_EQ(sevens[0][u"Hooks"][1][u"raw"].toString(), QStringLiteral("G90 "));
+    EXPECT_EQ(sevens[0][u"BendDirections"].toArray(), QJsonArray({0, 0, 7, -2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sevens[0][u"Spare"].toString(), QString::fromLatin1(spare.toHex()));
+}
+
+TEST_F(Cli, CheckFindsEachKindOfProblem)
+{
+    BendTypeLibrary twice = sample();
+    twice.append(sample()[1]);
+    twice[4].setTypeName(QStringLiteral("h51"));
+    BendTypeLibrary blank = sample();
+    blank[2].setTypeName(QStringLiteral("   "));
+    BendTypeLibrary direction = sample();
+    direction[3].setBendDirection(2, 7);
+    direction[3].setBendDirection(5, -1);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int exitCode;
+        QStringList lines;
+    };
+    const auto bytesOf = [](const BendTypeLibrary& l) { return QByteArray(l.data(), l.byteSize()); };
+    const Case cases[] = {
+        {"clean", bytesOf(sample()), 0, {QStringLiteral("records: 3"), QStringLiteral("no problems found")}},
+        {"empty library", QByteArray(831, '\0'), 0, {QStringLiteral("records: 1 (an empty library)")}},
+        {"empty file", QByteArray(), 0, {QStringLiteral("records: 0 (an empty library)")}},
+        {"trailing", bytesOf(sample()) + "xyz", 1,
+            {QStringLiteral("trailing bytes: 3"),
+                QStringLiteral(
+                    "problem: 3 bytes after the last whole record are ignored and gone after the next save")}},
+        {"twice", bytesOf(twice), 1, {QStringLiteral("problem: code H51 is held by records 1, 4")}},
+        {"blank", bytesOf(blank), 1, {QStringLiteral("problem: record 2 has a blank code")}},
+        {"direction", bytesOf(direction), 1,
+            {QStringLiteral("problem: record 3 (A1) bend direction 2 is 7, outside 0 to 4"),
+                QStringLiteral("problem: record 3 (A1) bend direction 5 is -1, outside 0 to 4"),
+                QStringLiteral("2 problems found")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = run({QStringLiteral("check"), write(QStringLiteral("check.dat"), c.bytes)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString();
+        const QStringList out = r.out.split(u'\n');
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\n in:\n" << r.out.toStdString();
+    }
+}
+
+TEST_F(Cli, WhatItCannotDoIsOneLineOnStandardErrorAndExitTwo)
+{
+    const QString file = write(QStringLiteral("lib.dat"), sample());
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const QString missing = dir.filePath(QStringLiteral("missing.dat"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QList<QStringList> cases = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("list")},
+        {QStringLiteral("list"), file, file},
+        {QStringLiteral("list"), missing},
+        {QStringLiteral("check"), missing},
+        {QStringLiteral("dump"), folder},
+        {QStringLiteral("show"), file},
+        {QStringLiteral("show"), file, QStringLiteral("ZZZ")},
+        {QStringLiteral("show"), file, QStringLiteral("  ")},
+        {QStringLiteral("dump"), file, QStringLiteral("--code")},
+        {QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral("ZZZ")},
+        {QStringLiteral("dump"), file, QStringLiteral("--bogus"), QStringLiteral("x")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun r = run(args);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+TEST_F(Cli, HelpPrintsTheUsage)
+{
+    const CliRun r = run({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("list FILE"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("check FILE"))) << r.out.toStdString();
+}
+
+TEST_F(Cli, GarbageIsReportedNeverACrash)
+{
+    QRandomGenerator random(20261230);
+    QList<QByteArray> inputs = {QByteArray(1, '\xFF'), QByteArray(830, '\xFF'), QByteArray(831, '\xFF'),
+        QByteArray(832, '\x80'), QByteArray(831 * 5, '\0')};
+    for (const int size : {1, 500, 831, 2000, 831 * 40 + 17}) {
+        QByteArray bytes(size, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random.bounded(256));
+        inputs << bytes;
+    }
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString file = write(QStringLiteral("garbage%1.dat").arg(i), inputs[i]);
+        const QList<QStringList> commands = {
+            {QStringLiteral("list"), file},
+            {QStringLiteral("show"), file, QString::fromLatin1(inputs[i].left(3).toHex()).left(3)},
+            {QStringLiteral("dump"), file},
+            {QStringLiteral("check"), file},
+        };
+        for (const QStringList& args : commands) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            const CliRun r = run(args);
+            EXPECT_FALSE(r.crashed);
+            EXPECT_TRUE(r.exitCode >= 0 && r.exitCode <= 2) << r.exitCode;
+            EXPECT_LE(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        }
+        // Control characters from the file never reach the terminal.
+        const CliRun listed = run({QStringLiteral("list"), file});
+        for (QChar c : listed.out)
+            EXPECT_TRUE(c == u'\n' || c == u'\t' || c.unicode() >= 0x20) << int(c.unicode());
+        // What dump gives is JSON, whatever the bytes.
+        const CliRun dumped = run({QStringLiteral("dump"), file});
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(dumped.out.toUtf8(), &parseError);
+        EXPECT_EQ(parseError.error, QJsonParseError::NoError) << i;
+    }
+}
+
+TEST_F(Cli, FileTooLargeForALibraryIsRefused)
+{
+    const QString path = write(QStringLiteral("huge.dat"), QByteArray());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(kMaxLibraryRecords + 1) * 831)); // sparse: no disk used
+    }
+    const CliRun r = run({QStringLiteral("check"), path});
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_EQ(r.errLines.size(), 1);
+    EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("too large"))) << r.errLines[0].toStdString();
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "print/printjobwindows.h"
+
+#include <functional>
+#include <memory>
+
+class FVSP;
+class ModalRunner;
+class ViewablePrintControl;
+struct Program;
+
+// The program's print job windows: the preview window FVSP, loaded hidden with a new control when a job
+// first needs the control and released when it closes, and the printer dialog box, made anew for each job.
+// Both are shown through the program's modal runner.
+class PrintWindows : public PrintJobWindows {
+public:
+    using ControlFactory = std::function<std::unique_ptr<ViewablePrintControl>()>;
+
+    // Without a factory the control is the Qt one, reporting print failures in a message box.
+    explicit PrintWindows(Program& program, ControlFactory makeControl = {});
+    ~PrintWindows() override;
+
+    PrintControl& control() override;
+    PrintControl* liveControl() override;
+    void showPrinterDialog() override;
+    void showPreview() override;
+
+    // The loaded preview window, or null.
+    FVSP* previewWindow() const { return m_window.get(); }
+
+private:
+    ModalRunner& runner();
+    void load();
+    void unload();
+
+    Program& m_program;
+    ControlFactory m_makeControl;
+    std::unique_ptr<ModalRunner> m_fallbackRunner;
+    std::unique_ptr<ViewablePrintControl> m_control;
+    std::unique_ptr<FVSP> m_window;
+};

@@ -10,6 +10,7 @@
 #include "setup/datadrivechoice.h"
 #include "setup/programsettings.h"
 #include "setup/searchrequest.h"
+#include "setup/setuplines.h"
 
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct Program {
     }
 
     ProgramSettings settings;
+    SetupLines setupLines;
     DataDriveChoice dataDriveChoice;
     SearchRequest searchRequest;
     SearchResult searchResult;

@@ -1,0 +1,351 @@
+#include "setup/setupstore.h"
+
+#include "platform/hostpaths.h"
+#include "setup/interpretsetup.h"
+#include "setup/program.h"
+#include "util/files.h"
+#include "util/pause.h"
+#include "util/soundcue.h"
+#include "util/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+
+// Windows-1252 at 0x80 to 0x9F; the five bytes the code page leaves undefined map to the C1 controls, as
+// Windows does, so that every byte survives a read and a write.
+constexpr char16_t kHighHalf[32] = {
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
+};
+
+// Our own table, not QStringDecoder: Qt builds without ICU know no Windows code pages.
+QString fromCp1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighHalf[b - 0x80]) : QChar(char16_t(b));
+    }
+    return text;
+}
+
+// One byte per UTF-16 unit, so that a line of 100 characters stays 100 bytes.
+QByteArray toCp1252(const QString& text)
+{
+    QByteArray bytes(text.size(), '?');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes[i] = static_cast<char>(u);
+            continue;
+        }
+        const auto* hit = std::find(std::begin(kHighHalf), std::end(kHighHalf), u);
+        if (hit != std::end(kHighHalf))
+            bytes[i] = static_cast<char>(0x80 + (hit - std::begin(kHighHalf)));
+    }
+    return bytes;
+}
+
+const QString kSheetTitle = QStringLiteral("Setup sheet");
+
+QString readReason(const QFile& file, const QString& hostPath)
+{
+    const QFileInfo info(hostPath);
+    if (!info.exists())
+        return QStringLiteral("file not found");
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    return file.errorString();
+}
+
+// Opens a setup file for reading, trying again for `retryMillis`.
+bool openForRead(QFile& file, const QString& path, int retryMillis, QString* error)
+{
+    const bool ok = RetryFor(retryMillis, [&] {
+        file.setFileName(HostPaths::toHost(path));
+        const QFileInfo info(file.fileName());
+        return info.exists() && !info.isDir() && file.open(QIODevice::ReadOnly);
+    });
+    if (!ok && error)
+        *error = FileErrorText(QStringLiteral("read"), path, readReason(file, file.fileName()));
+    return ok;
+}
+
+QString setupFolder(const QString& drive)
+{
+    return drive + QStringLiteral("\\KORDEX\\SYSTEM\\");
+}
+
+} // namespace
+
+std::optional<QString> SetupFileDrive(int retryMillis, QString* error)
+{
+    const QString pointer = QString::fromUtf16(kSetupPointerFile);
+    if (!FileExists(pointer))
+        return QStringLiteral("C:");
+    QFile file;
+    if (!openForRead(file, pointer, retryMillis, error))
+        return std::nullopt;
+    QStringList lines;
+    QString reason;
+    if (!ReadTextLines(file, 1, lines, &reason, 64 * 1024)) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("read"), pointer, reason);
+        return std::nullopt;
+    }
+    return lines.isEmpty() ? QString() : TrimAll(lines.first());
+}
+
+QString SetupFilePath(const QString& drive, const QString& fileName)
+{
+    return setupFolder(drive) + fileName;
+}
+
+bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString* error, qint64 readLimit)
+{
+    lines.clear();
+    QByteArray current;
+    bool afterCr = false;
+    qint64 total = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    const char* buffer = chunk.constData();
+    while (lines.size() < maxLines && total < readLimit) {
+        const qint64 want = std::min<qint64>(chunk.size(), readLimit - total);
+        const qint64 got = device.read(chunk.data(), want);
+        if (got < 0) {
+            if (error)
+                *error = device.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        for (qint64 i = 0; i < got && lines.size() < maxLines; ++i) {
+            const char c = buffer[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n')
+                    continue;
+            }
+            if (c == '\r' || c == '\n') {
+                lines << fromCp1252(current);
+                current.clear();
+                afterCr = c == '\r';
+                continue;
+            }
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty() && lines.size() < maxLines)
+        lines << fromCp1252(current);
+    return true;
+}
+
+bool LoadSetupLines(QIODevice& device, SetupLines& lines, int& lastUsedLine, QString* error)
+{
+    QStringList read;
+    if (!ReadTextLines(device, SetupLines::Count, read, error))
+        return false;
+    lines = SetupLines();
+    lastUsedLine = 0;
+    for (int k = 1; k <= read.size(); ++k) {
+        lines.setLine(k, read[k - 1]);
+        if (!IsBlank(read[k - 1]))
+            lastUsedLine = k;
+    }
+    return true;
+}
+
+bool MergeSetupQueue(QIODevice& device, SetupLines& lines, int lastUsedLine, QString* error)
+{
+    QStringList queue;
+    if (!ReadTextLines(device, SetupLines::Count, queue, error))
+        return false;
+    for (int k = 1; k <= queue.size(); ++k) {
+        const QString& q = queue[k - 1];
+        if (k > lastUsedLine)
+            lines.overwrite(k, 1, q);
+        else
+            lines.overwrite(k, 1, q.left(SetupLines::PromptWidth).leftJustified(SetupLines::PromptWidth, u' '));
+    }
+    return true;
+}
+
+QByteArray SetupSheetBytes(const SetupLines& lines)
+{
+    QByteArray bytes;
+    bytes.reserve(SetupLines::Count * (SetupLines::Width + 2));
+    for (int k = 1; k <= SetupLines::Count; ++k) {
+        bytes += toCp1252(lines.line(k));
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+namespace {
+
+// Merges PARMS.que into `lines` and keeps it as PARMS.quf. The queue is deleted only once its copy is made,
+// so that an update is never lost; one left behind is merged again at the next start, which changes nothing.
+bool mergeQueueFile(Program& program, const QString& drive, SetupLines& lines, int lastUsedLine,
+    const std::function<void(const QString&)>& report)
+{
+    const int retry = program.settings.FileRetryMillis;
+    const QString queuePath = SetupFilePath(drive, QStringLiteral("PARMS.que"));
+    const QString keptPath = SetupFilePath(drive, QStringLiteral("PARMS.quf"));
+    if (!FileExists(queuePath))
+        return false;
+
+    QString error;
+    SetupLines merged = lines;
+    {
+        QFile queue;
+        bool ok = openForRead(queue, queuePath, retry, &error);
+        if (ok) {
+            QString reason;
+            ok = MergeSetupQueue(queue, merged, lastUsedLine, &reason);
+            if (!ok)
+                error = FileErrorText(QStringLiteral("read"), queuePath, reason);
+        }
+        if (!ok) {
+            report(
+                error + QStringLiteral("\r\n\r\nThe queued setup update was not merged; it stays for the next start."));
+            return false;
+        }
+    }
+    lines = merged;
+
+    Pause(0.02);
+    if (!RetryFor(retry, [&] { return CopyFileReplacing(queuePath, keptPath, &error); })) {
+        report(error + QStringLiteral("\r\n\r\nThe queued setup update was merged and stays in ") + queuePath + u'.');
+        return true;
+    }
+    Pause(0.02);
+    if (!RetryFor(retry, [&] { return DeleteFileRetry(queuePath, &error); }))
+        report(error
+            + QStringLiteral("\r\n\r\nThe queued setup update was merged; it is merged again at the next start."));
+    Pause(0.02);
+    return true;
+}
+
+} // namespace
+
+SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
+{
+    SetupReadOutcome outcome;
+    const auto report = [&](const QString& text) {
+        outcome.problems << text;
+        PlayCue(Cue::Alert, program.settings, program.sound);
+        program.dialogs.message(text, kSheetTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+    };
+    const QString goingOn = QStringLiteral(
+        "\r\n\r\nThe program goes on with its default settings and leaves the setup files as they are.");
+
+    program.setupLines = SetupLines();
+    SetupLines lines;
+    int lastUsedLine = 0;
+    QString error;
+    const std::optional<QString> drive = SetupFileDrive(program.settings.FileRetryMillis, &error);
+    if (!drive) {
+        report(error + goingOn);
+    } else {
+        const QString sheetPath = SetupFilePath(*drive, QStringLiteral("PARMS.TXT"));
+        QFile sheet;
+        if (!openForRead(sheet, sheetPath, program.settings.FileRetryMillis, &error)) {
+            if (!QFileInfo::exists(HostPaths::toHost(sheetPath)))
+                report(QStringLiteral("The setup sheet ") + sheetPath + QStringLiteral(" was not found.")
+                    + QStringLiteral("\r\n\r\nThe first line of ") + QString::fromUtf16(kSetupPointerFile)
+                    + QStringLiteral(" names the drive that holds it (C: when that file is missing).") + goingOn);
+            else
+                report(error + goingOn);
+        } else {
+            QString reason;
+            outcome.loaded = LoadSetupLines(sheet, lines, lastUsedLine, &reason);
+            sheet.close();
+            if (!outcome.loaded)
+                report(FileErrorText(QStringLiteral("read"), sheetPath, reason) + goingOn);
+        }
+        if (outcome.loaded)
+            outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report);
+    }
+    if (outcome.loaded)
+        program.setupLines = lines;
+
+    InterpretSetup(program, opener);
+
+    if (outcome.loaded && !program.settings.SetupDatabaseActive) {
+        if (WriteSetup(program, &error))
+            outcome.written = !IsBlank(program.setupLines.value(1));
+        else
+            report(error);
+    }
+    return outcome;
+}
+
+bool WriteSetup(Program& program, QString* error)
+{
+    const SetupLines& lines = program.setupLines;
+    if (IsBlank(lines.value(1)))
+        return true;
+    const int retry = program.settings.FileRetryMillis;
+    QString reason;
+    const std::optional<QString> drive = SetupFileDrive(retry, &reason);
+    if (!drive) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const QString sheetPath = SetupFilePath(*drive, QStringLiteral("PARMS.TXT"));
+    const QByteArray bytes = SetupSheetBytes(lines);
+    if (!RetryFor(retry, [&] { return SaveAtomically(sheetPath, bytes, &reason); })) {
+        if (error)
+            *error = reason + QStringLiteral("\r\n\r\nThe setup sheet keeps its old content.");
+        return false;
+    }
+    Pause(0.01);
+
+    const QString backupPath
+        = setupFolder(*drive) + ReplaceAll(FileNamePart(sheetPath), QStringLiteral(".TXT"), QStringLiteral(".BAK"));
+    const bool refresh = !FileExists(backupPath)
+        || DayBoundariesBetween(QFileInfo(HostPaths::toHost(backupPath)).lastModified(), program.clock.now()) > 30;
+    if (refresh && !RetryFor(retry, [&] { return CopyFileReplacing(sheetPath, backupPath, &reason); })) {
+        if (error)
+            *error = reason + QStringLiteral("\r\n\r\nThe setup sheet itself was saved.");
+        return false;
+    }
+    return true;
+}

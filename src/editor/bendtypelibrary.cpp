@@ -257,6 +257,10 @@ bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& 
     // Written to a temporary file beside the library that then takes its place: a failed save leaves
     // the whole old library, and a shorter library leaves no old records behind.
     const QString path = StandardLibraryPath(settings);
+    // A new installation may not have the library's folder yet; without it no save could ever succeed.
+    const qsizetype slash = path.lastIndexOf(u'\\');
+    if (slash > 0 && !FolderExists(path.left(slash)))
+        MakeFolder(path.left(slash));
     QString why;
     const bool ok = RetryFor(settings.FileRetryMillis, [&] {
         return SaveAtomically(

@@ -31,7 +31,10 @@ public:
         const QString before = index.data(Qt::EditRole).toString();
         QStyledItemDelegate::setModelData(editor, model, index);
         const QString after = index.data(Qt::EditRole).toString();
-        m_grid->userEdited(index.column() + 1, index.row() + 1, before, after);
+        if (before != after) {
+            m_grid->m_pendingCol = index.column() + 1;
+            m_grid->m_pendingRow = index.row() + 1;
+        }
     }
 
 private:
@@ -181,5 +184,15 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
 void SpreadGrid::userEdited(int col, int row, const QString& before, const QString& after)
 {
     if (before != after)
+        emit Change(col, row);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableWidget::closeEditor(editor, hint);
+    const int col = m_pendingCol;
+    const int row = m_pendingRow;
+    m_pendingCol = m_pendingRow = 0;
+    if (col > 0 && row > 0)
         emit Change(col, row);
 }

@@ -39,6 +39,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class SpreadGridDelegate;
@@ -46,4 +47,8 @@ private:
     QTableWidgetItem* itemAt1(int col, int row, bool create);
 
     QList<int> m_maxLength;
+    // An edit committed by the cell editor, raised once the editor has closed, so that a handler may
+    // show boxes and rewrite cells freely.
+    int m_pendingCol = 0;
+    int m_pendingRow = 0;
 };

@@ -162,7 +162,9 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
             *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
         return false;
     }
-    if (!write(file)) {
+    // The last bytes may still sit in the write buffer; commit() does not report a failure to write them
+    // (a full disk), so flush and check first.
+    if (!write(file) || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         if (error)

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <vector>
 
@@ -47,6 +49,8 @@ public:
         DialogAnswer defaultAnswer) override
     {
         shown.push_back({Shown::Message, text, title, buttons, icon, defaultAnswer, {}});
+        if (runaway())
+            return buttons == DialogButtons::Ok ? DialogAnswer::Ok : DialogAnswer::Cancel;
         if (m_answers.empty())
             return defaultAnswer;
         const DialogAnswer a = m_answers.front();
@@ -57,6 +61,8 @@ public:
     {
         shown.push_back(
             {Shown::Input, prompt, title, DialogButtons::OkCancel, DialogIcon::None, DialogAnswer::Ok, defaultText});
+        if (runaway())
+            return QString();
         if (m_inputs.empty())
             return defaultText;
         const QString t = m_inputs.front();
@@ -78,6 +84,17 @@ public:
     int beeps = 0;
 
 private:
+    // A loop that keeps asking would hang the test run; fail it instead.
+    bool runaway()
+    {
+        if (shown.size() <= kMaxBoxes)
+            return false;
+        if (shown.size() == kMaxBoxes + 1)
+            ADD_FAILURE() << "more than " << kMaxBoxes << " boxes shown; the last: " << shown.back().text.toStdString();
+        return true;
+    }
+    static constexpr std::size_t kMaxBoxes = 500;
+
     std::deque<DialogAnswer> m_answers;
     std::deque<QString> m_inputs;
 };

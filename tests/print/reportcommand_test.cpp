@@ -1,0 +1,161 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+};
+
+class ReportCommand : public ::testing::Test {
+protected:
+    ReportCommand()
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        pdf = dir.filePath(QStringLiteral("out.pdf"));
+    }
+
+    CliRun run(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(BENDARIO_CLI), QStringList{QStringLiteral("report")} + args);
+        CliRun r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "bendario-cli report did not finish";
+            return r;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        r.exitCode = process.exitCode();
+        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    static QString tool(const QString& name, const QStringList& args)
+    {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty())
+            return {};
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    int pages() const
+    {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(tool(QStringLiteral("pdfinfo"), {pdf}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    void requirePoppler()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+            GTEST_SKIP() << "poppler-utils (pdfinfo, pdffonts) is not installed";
+    }
+
+    // A setup sheet with `values` on the given lines, each prompt 40 columns wide.
+    QByteArray sheet(const QMap<int, QByteArray>& values) const
+    {
+        QByteArray bytes;
+        for (int k = 1; k <= 600; ++k)
+            bytes += QByteArray("Prompt").leftJustified(40, ' ') + values.value(k) + "\r\n";
+        return bytes;
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+};
+
+TEST_F(ReportCommand, PrintsAReportToPdfWithoutAnyDialog)
+{
+    requirePoppler();
+    const QString report = write(QStringLiteral("r.txt"), "one\r\n\f\r\ntwo\r\n\f\r\nthree\r\n");
+    const CliRun r = run({report, QStringLiteral("--pdf"), pdf, QStringLiteral("--title"),
+        QStringLiteral("Three pages"), QStringLiteral("--ruling"), QStringLiteral("--rows"),
+        QStringLiteral("--first-ruled-row"), QStringLiteral("3")});
+    ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("3 pages written to %1\n").arg(pdf));
+    EXPECT_EQ(pages(), 3);
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Three pages")));
+    // Without a setup sheet the report font is Courier, whose stand-ins (Liberation Mono, Nimbus Mono) say so.
+    EXPECT_TRUE(tool(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("Mono")));
+
+    ASSERT_EQ(
+        run({report, QStringLiteral("--pdf"), pdf, QStringLiteral("--page-limit"), QStringLiteral("2")}).exitCode, 0);
+    EXPECT_EQ(pages(), 2);
+}
+
+TEST_F(ReportCommand, TakesTheReportFontFromTheSetupSheet)
+{
+    requirePoppler();
+    const QString report = write(QStringLiteral("r.txt"), "~~LLLCAB,RED,BLUE\r\ntext\r\n");
+    const QString setup = write(QStringLiteral("PARMS.TXT"), sheet({{33, "Arial"}, {34, " 14"}, {563, "y"}}));
+    const CliRun r = run({report, QStringLiteral("--pdf"), pdf, QStringLiteral("--setup"), setup});
+    ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    const QString fonts = tool(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans-Bold")));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans ")) || fonts.contains(QStringLiteral("LiberationSans\n")))
+        << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("Mono")));
+}
+
+TEST_F(ReportCommand, BadInputGivesOneLineAndExitTwo)
+{
+    const QString report = write(QStringLiteral("r.txt"), "one\r\n");
+    const QString folder = dir.filePath(QStringLiteral("runtime"));
+    struct Case {
+        QStringList args;
+        const char* start;
+    };
+    const Case cases[] = {
+        {{dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("--pdf"), pdf},
+            "bendario-cli report: cannot read the report "},
+        {{folder, QStringLiteral("--pdf"), pdf}, "bendario-cli report: cannot read the report "},
+        {{report}, "bendario-cli report: usage: "},
+        {{report, QStringLiteral("--pdf")}, "bendario-cli report: --pdf needs a value"},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--page-limit"), QStringLiteral("many")},
+            "bendario-cli report: --page-limit needs a whole number"},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--setup"), dir.filePath(QStringLiteral("NOPARMS.TXT"))},
+            "bendario-cli report: cannot read the setup sheet "},
+        {{report, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/folder/out.pdf"))},
+            "bendario-cli report: Could not write the PDF file "},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--colour")},
+            "bendario-cli report: unexpected argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(r.errLines[0].startsWith(QString::fromLatin1(c.start))) << r.errLines[0].toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+} // namespace

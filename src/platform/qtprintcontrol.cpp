@@ -505,6 +505,9 @@ bool QtPrintControl::printToPrinter(int from, int to)
     QPainter painter;
     if (!painter.begin(&printer))
         return fail(QStringLiteral("Could not start printing on %1.").arg(m_device));
+    // Pages are drawn in twips; a printer that keeps a resolution of its own gets them scaled.
+    if (printer.resolution() != 1440)
+        painter.scale(printer.resolution() / 1440.0, printer.resolution() / 1440.0);
     const bool painted = paintRange(printer, painter, from, to, byHand);
     painter.end();
     if (!painted || printer.printerState() == QPrinter::Error)

@@ -1,13 +1,44 @@
+#include "editor/frmbendario.h"
+#include "platform/clock.h"
+#include "platform/modalrunner.h"
+#include "platform/qtmousepointer.h"
+#include "platform/qtsoundplayer.h"
+#include "platform/qtuserdialogs.h"
+#include "platform/singleinstance.h"
+#include "setup/program.h"
+#include "setup/winseek.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bendario"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Bendario"));
-    window.resize(800, 600);
+    QApplication::setApplicationDisplayName(QStringLiteral("Bendario"));
+    QApplication::setDesktopFileName(QStringLiteral("bendario"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bendario")));
+
+    SystemClock clock;
+    QtUserDialogs dialogs;
+    QtSoundPlayer sound;
+    QtMousePointer pointer;
+    ModalRunner modal;
+    Program program(clock, dialogs, sound, pointer);
+    program.modal = &modal;
+
+    SingleInstance instance(QStringLiteral("bendario"));
+    WinseekOpener searchWindow;
+    frmBendario window(program, searchWindow);
+    dialogs.setParent(&window);
+    if (!instance.tryLock()) {
+        // Said on the terminal too, for whoever started it from one.
+        std::fprintf(stderr, "bendario: Bendario is already running\n");
+    }
+    if (!window.Form_Load(instance))
+        return 0;
     window.show();
     return app.exec();
 }

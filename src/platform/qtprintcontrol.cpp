@@ -23,6 +23,9 @@ constexpr double kLetterWidth = 8.5 * 1440;
 constexpr double kLetterHeight = 11 * 1440;
 // A hairline that still shows on paper: 3/4 point.
 constexpr double kLineWidth = 15;
+// Devices are printed at 81 x 16 dots per inch, where the report's column pitch of 8/81 inch is a whole
+// 128 dots: a line's characters then sit at equal whole steps, which keeps the PDF small.
+constexpr int kDeviceDpi = 1296;
 
 bool drawsNothing(QChar c)
 {
@@ -226,8 +229,7 @@ void QtPrintControl::printText(QStringView text)
     Font& font = currentFont();
     Page& p = page();
     const quint32 fontIndex = *m_font;
-    // Whole twips are exact enough on paper and keep the PDF small.
-    const float baseline = static_cast<float>(std::round(m_y + font.ascent));
+    const float baseline = static_cast<float>(m_y + font.ascent);
     double x = m_x;
     for (QChar c : text) {
         const Glyph& g = glyphFor(font, c);
@@ -239,7 +241,7 @@ void QtPrintControl::printText(QStringView text)
                     Op{Op::Run, 0, fontIndex, m_colour, 0, baseline, 0, 0, static_cast<quint32>(p.glyphs.size()), 0});
                 run = &p.ops.back();
             }
-            p.glyphs.push_back(PageGlyph{g.index, static_cast<float>(std::round(x))});
+            p.glyphs.push_back(PageGlyph{g.index, static_cast<float>(x)});
             ++run->count;
         } else if (g.kind == 2) {
             p.ops.push_back(Op{Op::Text, 0, fontIndex, m_colour, static_cast<float>(x), baseline, 0, 0,
@@ -314,26 +316,48 @@ QSizeF QtPrintControl::paperSize() const
     return m_orientation == 2 ? QSizeF(kLetterHeight, kLetterWidth) : QSizeF(kLetterWidth, kLetterHeight);
 }
 
-void QtPrintControl::paintPage(QPainter& painter, int number) const
+void QtPrintControl::paintPage(QPainter& painter, int number, double scale, bool whole) const
 {
     if (number < 1 || number > pageCount())
         return;
+    auto at = [&](double twips) { return whole ? std::round(twips * scale) : twips * scale; };
+    auto deviceFont = [&](const Font& font) -> const Font& {
+        if (font.deviceScale != scale) {
+            font.deviceRaw = font.raw;
+            if (font.deviceRaw.isValid())
+                font.deviceRaw.setPixelSize(font.points * kTwipsPerPoint * scale);
+            font.deviceFont = font.font;
+            font.deviceFont.setPixelSize(std::max(1, qRound(font.points * kTwipsPerPoint * scale)));
+            font.deviceScale = scale;
+        }
+        return font;
+    };
     const Page& p = m_pages[number - 1];
     QList<quint32> indexes;
     QList<QPointF> positions;
-    for (const Op& op : p.ops) {
+    for (std::size_t k = 0; k < p.ops.size(); ++k) {
+        const Op& op = p.ops[k];
         switch (op.kind) {
         case Op::Run: {
-            const Font& font = *m_fonts[op.font];
-            indexes.resize(op.count);
-            positions.resize(op.count);
-            for (quint32 i = 0; i < op.count; ++i) {
-                const PageGlyph& g = p.glyphs[op.first + i];
-                indexes[i] = g.index;
-                positions[i] = QPointF(g.x, op.y1);
+            // Following lines in the same font and colour go into the same run: fewer text objects.
+            indexes.clear();
+            positions.clear();
+            std::size_t last = k;
+            while (last + 1 < p.ops.size() && p.ops[last + 1].kind == Op::Run && p.ops[last + 1].font == op.font
+                && p.ops[last + 1].colour == op.colour)
+                ++last;
+            for (std::size_t r = k; r <= last; ++r) {
+                const Op& line = p.ops[r];
+                const double baseline = at(line.y1);
+                for (quint32 i = 0; i < line.count; ++i) {
+                    const PageGlyph& g = p.glyphs[line.first + i];
+                    indexes.push_back(g.index);
+                    positions.push_back(QPointF(at(g.x), baseline));
+                }
             }
+            k = last;
             QGlyphRun run;
-            run.setRawFont(font.raw);
+            run.setRawFont(deviceFont(*m_fonts[op.font]).deviceRaw);
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
             painter.setPen(QColor(op.colour));
@@ -341,14 +365,14 @@ void QtPrintControl::paintPage(QPainter& painter, int number) const
             break;
         }
         case Op::Text:
-            painter.setFont(m_fonts[op.font]->font);
+            painter.setFont(deviceFont(*m_fonts[op.font]).deviceFont);
             painter.setPen(QColor(op.colour));
-            painter.drawText(QPointF(op.x1, op.y1), p.texts[op.first]);
+            painter.drawText(QPointF(at(op.x1), at(op.y1)), p.texts[op.first]);
             break;
         case Op::Box: {
-            const QRectF rect(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2));
+            const QRectF rect(QPointF(at(op.x1), at(op.y1)), QPointF(at(op.x2), at(op.y2)));
             if (op.style == 1) {
-                painter.setPen(QPen(QColor(op.colour), kLineWidth));
+                painter.setPen(QPen(QColor(op.colour), kLineWidth * scale));
                 painter.setBrush(Qt::NoBrush);
             } else {
                 painter.setPen(Qt::NoPen);
@@ -420,6 +444,7 @@ QString QtPrintControl::askPdfPath()
 
 bool QtPrintControl::paintRange(QPagedPaintDevice& device, QPainter& painter, int from, int to, bool copiesByHand)
 {
+    const double scale = painter.device()->logicalDpiX() / 1440.0;
     const int copies = copiesByHand ? m_copies : 1;
     const bool collate = m_copyHandling == 1;
     bool first = true;
@@ -427,7 +452,7 @@ bool QtPrintControl::paintRange(QPagedPaintDevice& device, QPainter& painter, in
         if (!first && !device.newPage())
             return false;
         first = false;
-        paintPage(painter, number);
+        paintPage(painter, number, scale, true);
         return true;
     };
     if (collate) {
@@ -469,7 +494,7 @@ bool QtPrintControl::printToPdf(int from, int to)
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
     {
         QPdfWriter writer(&file);
-        writer.setResolution(1440);
+        writer.setResolution(kDeviceDpi);
         writer.setPageLayout(letterLayout(m_orientation));
         writer.setTitle(m_documentName);
         writer.setCreator(QStringLiteral("Bendario"));
@@ -493,7 +518,7 @@ bool QtPrintControl::printToPrinter(int from, int to)
     printer.setPrinterName(m_device);
     if (!printer.isValid())
         return fail(QStringLiteral("The printer %1 cannot be reached.").arg(m_device));
-    printer.setResolution(1440);
+    printer.setResolution(kDeviceDpi);
     printer.setFullPage(true);
     printer.setPageLayout(letterLayout(m_orientation));
     printer.setDocName(m_documentName);
@@ -505,9 +530,6 @@ bool QtPrintControl::printToPrinter(int from, int to)
     QPainter painter;
     if (!painter.begin(&printer))
         return fail(QStringLiteral("Could not start printing on %1.").arg(m_device));
-    // Pages are drawn in twips; a printer that keeps a resolution of its own gets them scaled.
-    if (printer.resolution() != 1440)
-        painter.scale(printer.resolution() / 1440.0, printer.resolution() / 1440.0);
     const bool painted = paintRange(printer, painter, from, to, byHand);
     painter.end();
     if (!painted || printer.printerState() == QPrinter::Error)

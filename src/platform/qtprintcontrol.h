@@ -21,7 +21,7 @@ class QPagedPaintDevice;
 // The print and preview control over Qt's printing. Pages are kept as a compact list of glyph runs (one a
 // line, each glyph with its own position), fallback texts for characters the font lacks, and rectangles, all
 // in twips; they are painted when a page is shown or printed. Printing goes through QPrinter, or QPdfWriter
-// for the "PDF file" device, at 1440 dots per inch, so that device units are twips. Letter paper.
+// for the "PDF file" device, converting twips to the device's dots. Letter paper.
 class QtPrintControl : public QObject, public ViewablePrintControl {
     Q_OBJECT
 public:
@@ -91,7 +91,7 @@ public:
     // The paper in twips, as the orientation turns it.
     QSizeF paperSize() const;
     // Paints page `page` (from 1) with the painter's units in twips.
-    void paintPage(QPainter& painter, int page) const;
+    void paintPage(QPainter& painter, int page) const { paintPage(painter, page, 1, false); }
     // Memory held by the kept pages, in bytes.
     std::size_t documentBytes() const;
 
@@ -113,6 +113,10 @@ private:
         QFont font;
         QRawFont raw;
         double ascent;
+        // The raw font and the fallback font at a device's size, made when first printed on it.
+        mutable QRawFont deviceRaw;
+        mutable QFont deviceFont;
+        mutable double deviceScale = 0;
         std::array<Glyph, 256> latin{};
         QHash<char16_t, Glyph> other;
     };
@@ -144,6 +148,8 @@ private:
     bool take();
     bool fail(const QString& error);
     QString askPdfPath();
+    // `scale` is device units per twip; with `whole`, positions are rounded to whole device units.
+    void paintPage(QPainter& painter, int page, double scale, bool whole) const;
     bool paintRange(QPagedPaintDevice& device, QPainter& painter, int from, int to, bool copiesByHand);
     bool printToPdf(int from, int to);
     bool printToPrinter(int from, int to);

@@ -165,3 +165,33 @@ TEST_F(MainWindowTest, ClosingWithoutSavingOnlyAfterTheQuestion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SecondInstanceStart, IsRefusedBeforeAnySetupIsRead)
+{
+    TempDrives drives;
+    TestProgram t;
+    drives.writeFile(kParmsPath, SetupSheet());
+    const QDateTime setupDate = drives.modified(kParmsPath);
+    drives.writeFile(QStringLiteral("C:\\windows\\media\\music~16.wav"), "RIFF");
+    QTemporaryDir lockDir;
+    SingleInstance running(QStringLiteral("bendario"), lockDir.path());
+    ASSERT_TRUE(running.tryLock());
+
+    NoSearchWindow search;
+    frmBendario window(t.program, search);
+    SingleInstance mine(QStringLiteral("bendario"), lockDir.path());
+    EXPECT_FALSE(window.Form_Load(mine));
+    ASSERT_EQ(t.dialogs.shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.shown[0].text, QStringLiteral("First Click OK,\r\n\r\nThen find Bendario on your Taskbar"));
+    EXPECT_EQ(t.dialogs.shown[0].title, QStringLiteral("Bendario is already running!"));
+    EXPECT_EQ(t.dialogs.shown[0].icon, DialogIcon::Exclamation);
+    EXPECT_EQ(t.sound.played.size(), 1);
+    // The setup sheet was neither read nor written back.
+    EXPECT_EQ(drives.modified(kParmsPath), setupDate);
+    EXPECT_TRUE(t.settings().DataDrive.isEmpty());
+    EXPECT_FALSE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\bendtype")));
+}
+
+} // namespace

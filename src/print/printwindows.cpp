@@ -7,9 +7,10 @@
 #include "setup/program.h"
 #include "util/soundcue.h"
 
-PrintWindows::PrintWindows(Program& program, ControlFactory makeControl)
+PrintWindows::PrintWindows(Program& program, ControlFactory makeControl, QWidget* parent)
     : m_program(program)
     , m_makeControl(std::move(makeControl))
+    , m_parent(parent)
 {
     if (!m_makeControl) {
         m_makeControl = [this]() -> std::unique_ptr<ViewablePrintControl> {
@@ -43,7 +44,7 @@ void PrintWindows::load()
     if (m_window)
         return;
     m_control = m_makeControl();
-    m_window = std::make_unique<FVSP>(m_program, *m_control, m_control->createView(nullptr));
+    m_window = std::make_unique<FVSP>(m_program, *m_control, m_control->createView(nullptr), m_parent);
 }
 
 void PrintWindows::unload()
@@ -66,7 +67,7 @@ PrintControl* PrintWindows::liveControl()
 void PrintWindows::showPrinterDialog()
 {
     PrintControl& printControl = control();
-    frmPrinterdialogbox dialog(m_program.settings, m_program.sound);
+    frmPrinterdialogbox dialog(m_program.settings, m_program.sound, m_parent);
     dialog.setSettings(m_program.printerDialog);
     dialog.setDevices(printControl.devices());
     runner().run(dialog);

@@ -8,6 +8,7 @@
 class FVSP;
 class ModalRunner;
 class ViewablePrintControl;
+class QWidget;
 struct Program;
 
 // The program's print job windows: the preview window FVSP, loaded hidden with a new control when a job
@@ -17,8 +18,9 @@ class PrintWindows : public PrintJobWindows {
 public:
     using ControlFactory = std::function<std::unique_ptr<ViewablePrintControl>()>;
 
-    // Without a factory the control is the Qt one, reporting print failures in a message box.
-    explicit PrintWindows(Program& program, ControlFactory makeControl = {});
+    // Without a factory the control is the Qt one, reporting print failures in a message box. The windows
+    // are shown over `parent` (the main window), which keeps them out of the taskbar.
+    explicit PrintWindows(Program& program, ControlFactory makeControl = {}, QWidget* parent = nullptr);
     ~PrintWindows() override;
 
     PrintControl& control() override;
@@ -36,6 +38,7 @@ private:
 
     Program& m_program;
     ControlFactory m_makeControl;
+    QWidget* m_parent;
     std::unique_ptr<ModalRunner> m_fallbackRunner;
     std::unique_ptr<ViewablePrintControl> m_control;
     std::unique_ptr<FVSP> m_window;

@@ -245,13 +245,21 @@ TEST_F(LibraryFile, SaveDisabledLeavesTheFileUntouched)
     EXPECT_FALSE(drives.exists(kLibrary));
 }
 
-TEST_F(LibraryFile, SaveIntoAMissingFolderReportsThePath)
+TEST_F(LibraryFile, SaveOnAMissingDriveReportsThePath)
+{
+    test.settings().DataDrive = QStringLiteral("Q:");
+    BendTypeLibrary library;
+    EXPECT_FALSE(save(library));
+    EXPECT_TRUE(error.contains(QStringLiteral("Q:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"))) << error.toStdString();
+}
+
+TEST_F(LibraryFile, SaveMakesAMissingLibraryFolder)
 {
     test.settings().DataDrive = QStringLiteral("C:\\ELSEWHERE");
     BendTypeLibrary library;
-    EXPECT_FALSE(save(library));
-    EXPECT_TRUE(error.contains(QStringLiteral("C:\\ELSEWHERE\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")))
-        << error.toStdString();
+    EXPECT_TRUE(save(library)) << error.toStdString();
+    EXPECT_EQ(
+        drives.readFile(QStringLiteral("C:\\ELSEWHERE\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")), QByteArray(831, '\0'));
 }
 
 #ifdef Q_OS_UNIX

@@ -342,11 +342,10 @@ TEST_F(SheetSave, SavesTheLibraryClearsTheValuesAndResetsThePointer)
 
 TEST_F(SheetSave, FailedSaveIsReportedAndTheSheetKept)
 {
-    test.settings().DataDrive = QStringLiteral("C:\\NOWHERE");
+    test.settings().DataDrive = QStringLiteral("Q:");
     QString error;
     EXPECT_FALSE(sheet.Saveandrefresh(library, test.program, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("C:\\NOWHERE\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")))
-        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Q:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"))) << error.toStdString();
     EXPECT_EQ(TrimAll(sheet.value(2)), QStringLiteral("BCD"));
     EXPECT_FALSE(test.pointer.busy);
 }

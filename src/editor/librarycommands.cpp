@@ -1,0 +1,116 @@
+#include "editor/librarycommands.h"
+
+#include "editor/bendtypelibrary.h"
+#include "util/text.h"
+
+#include <QHash>
+
+namespace LibraryCommands {
+
+namespace {
+
+// Two codes are the same bend type exactly when their keys are equal (as SameText compares them).
+QString codeKey(const QString& typeName)
+{
+    return TrimAll(typeName).toUpper();
+}
+
+QString countText(int n)
+{
+    // The sign position of a non-negative number.
+    return n < 0 ? QString::number(n) : u' ' + QString::number(n);
+}
+
+} // namespace
+
+QString NormalisedCode(const QString& answer)
+{
+    return TrimAll(answer.toUpper()).toUpper().left(3);
+}
+
+QString NormalisedPath(const QString& answer)
+{
+    return TrimAll(answer.toUpper()).toUpper();
+}
+
+QString ConflictAnswer(const QString& typed)
+{
+    return typed.toUpper().left(1);
+}
+
+bool IsConflictDecided(const QString& answer)
+{
+    return answer == u"A" || answer == u"Y" || answer == u"N";
+}
+
+MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, const AskReplace& ask)
+{
+    MergeCounts counts;
+    // First holder of each code, so that a large merge file does not scan the library once per record.
+    // Blank codes are never looked up and so are not held.
+    QHash<QString, int> firstHolder;
+    for (int i = 1; i <= into.count(); ++i) {
+        const QString typeName = into[i].typeName();
+        if (!IsBlank(typeName) && !firstHolder.contains(codeKey(typeName)))
+            firstHolder.insert(codeKey(typeName), i);
+    }
+
+    QString answer;
+    const int records = from.count();
+    for (int k = 1; k <= records; ++k) {
+        const BendTypeRecord& r = from[k];
+        const QString typeName = r.typeName();
+        if (IsBlank(typeName))
+            continue;
+        const QString key = codeKey(typeName);
+        const auto held = firstHolder.constFind(key);
+        if (held == firstHolder.constEnd()) {
+            ++counts.added;
+            if (IsBlank(into[1].typeName())) {
+                into[1] = r;
+                firstHolder.insert(key, 1);
+            } else {
+                into.append(r);
+                firstHolder.insert(key, into.count());
+            }
+            continue;
+        }
+        if (answer != u"A") {
+            answer.clear();
+            do {
+                answer = ConflictAnswer(ask(TrimAll(typeName)));
+                if (answer.isEmpty()) {
+                    counts.cancelled = true;
+                    return counts;
+                }
+            } while (!IsConflictDecided(answer));
+        }
+        if (answer != u"N") {
+            ++counts.replaced;
+            into[held.value()] = r;
+        }
+    }
+    return counts;
+}
+
+QString MergeSummaryText(const QString& path, const MergeCounts& counts)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Bend Type File ") + path + QStringLiteral(" Has been Imported and Merged") + crlf + crlf
+        + QStringLiteral("Bend Types Replaced = ") + countText(counts.replaced) + crlf
+        + QStringLiteral("Bend Types Added = ") + countText(counts.added) + crlf;
+}
+
+QString FloppyDrive(const QString& answer)
+{
+    return TrimAll(ReplaceAll(answer, QStringLiteral(":"), QString())).toUpper();
+}
+
+QString FloppyTarget(const QString& drive, const QString& sourcePath)
+{
+    if (drive.size() != 1 || drive[0] < u'A' || drive[0] > u'Z')
+        return QString();
+    return drive + u':' + FileNamePart(sourcePath);
+}
+
+} // namespace LibraryCommands

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/codepage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -118,8 +120,3 @@ private:
 };
 
 static_assert(sizeof(BendTypeRecord) == BendTypeRecord::kSize, "a library is read and written as one block");
-
-// Windows-1252 text of the suite's files, one character per byte both ways; a character the code page
-// cannot hold is written as "?".
-QString DecodeWindows1252(QByteArrayView bytes);
-QByteArray EncodeWindows1252(const QString& text);

@@ -3,6 +3,7 @@
 #include "platform/hostpaths.h"
 #include "setup/interpretsetup.h"
 #include "setup/program.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/pause.h"
 #include "util/soundcue.h"
@@ -15,71 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// Windows-1252 at 0x80 to 0x9F; the five bytes the code page leaves undefined map to the C1 controls, as
-// Windows does, so that every byte survives a read and a write.
-constexpr char16_t kHighHalf[32] = {
-    0x20AC,
-    0x0081,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0x008D,
-    0x017D,
-    0x008F,
-    0x0090,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0x009D,
-    0x017E,
-    0x0178,
-};
-
-// Our own table, not QStringDecoder: Qt builds without ICU know no Windows code pages.
-QString fromCp1252(const QByteArray& bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        text[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighHalf[b - 0x80]) : QChar(char16_t(b));
-    }
-    return text;
-}
-
-// One byte per UTF-16 unit, so that a line of 100 characters stays 100 bytes.
-QByteArray toCp1252(const QString& text)
-{
-    QByteArray bytes(text.size(), '?');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes[i] = static_cast<char>(u);
-            continue;
-        }
-        const auto* hit = std::find(std::begin(kHighHalf), std::end(kHighHalf), u);
-        if (hit != std::end(kHighHalf))
-            bytes[i] = static_cast<char>(0x80 + (hit - std::begin(kHighHalf)));
-    }
-    return bytes;
-}
 
 const QString kSheetTitle = QStringLiteral("Setup sheet");
 
@@ -163,7 +99,7 @@ bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString*
                     continue;
             }
             if (c == '\r' || c == '\n') {
-                lines << fromCp1252(current);
+                lines << DecodeWindows1252(current);
                 current.clear();
                 afterCr = c == '\r';
                 continue;
@@ -172,7 +108,7 @@ bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString*
         }
     }
     if (!current.isEmpty() && lines.size() < maxLines)
-        lines << fromCp1252(current);
+        lines << DecodeWindows1252(current);
     return true;
 }
 
@@ -211,7 +147,8 @@ QByteArray SetupSheetBytes(const SetupLines& lines)
     QByteArray bytes;
     bytes.reserve(SetupLines::Count * (SetupLines::Width + 2));
     for (int k = 1; k <= SetupLines::Count; ++k) {
-        bytes += toCp1252(lines.line(k));
+        // A character the code page lacks may take two units of the line; the file line stays 100 bytes.
+        bytes += EncodeWindows1252(lines.line(k)).leftJustified(SetupLines::Width, ' ', true);
         bytes += "\r\n";
     }
     return bytes;

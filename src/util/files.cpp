@@ -11,10 +11,59 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Reading a file from outside in one go must not run away with memory: enough for any real file here.
 constexpr qint64 kCopyChunk = 1 << 20;
+
+// A save killed between giving its temporary file a name and renaming it leaves that file behind. One this
+// old is abandoned: a save in progress holds its name for a moment only.
+constexpr qint64 kLeftoverAgeSeconds = 60;
+
+// QSaveFile names its temporary file after the target with a dot and six letters or digits.
+bool isSaveLeftover(const QString& name, const QString& target)
+{
+    if (name.size() != target.size() + 7 || !name.startsWith(target) || name[target.size()] != u'.')
+        return false;
+    for (qsizetype i = target.size() + 1; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            return false;
+    }
+    return true;
+}
+
+void removeSaveLeftovers(const QString& hostPath)
+{
+    const QFileInfo target(hostPath);
+    const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAgeSeconds);
+    const QFileInfoList entries = QDir(target.absolutePath())
+                                      .entryInfoList({target.fileName() + QStringLiteral(".??????")},
+                                          QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (isSaveLeftover(entry.fileName(), target.fileName()) && entry.lastModified().toUTC() < abandoned)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+// QSaveFile ignores a failed sync, yet a network drive or a failing disk reports lost writes only there:
+// the file would take the old one's place with its end missing.
+QString syncFailure(QFileDevice& file)
+{
+#ifdef Q_OS_UNIX
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#else
+    Q_UNUSED(file);
+#endif
+    return QString();
+}
 
 } // namespace
 
@@ -156,7 +205,9 @@ bool DeleteFileRetry(const QString& path, QString* error)
 
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
 {
-    QSaveFile file(HostPaths::toHost(path));
+    const QString host = HostPaths::toHost(path);
+    removeSaveLeftovers(host);
+    QSaveFile file(host);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
@@ -166,6 +217,12 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
     // (a full disk), so flush and check first.
     if (!write(file) || !file.flush()) {
         const QString reason = file.errorString();
+        file.cancelWriting();
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, reason);
+        return false;
+    }
+    if (const QString reason = syncFailure(file); !reason.isEmpty()) {
         file.cancelWriting();
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path, reason);

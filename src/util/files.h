@@ -31,7 +31,8 @@ bool OpenSharedForRead(
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);
 
 // Replaces the file whole: `write` fills a temporary file beside it, which then takes its place. After a
-// crash, a full disk or a failed write the file holds its whole old content.
+// crash, a full disk or a failed write the file holds its whole old content. Temporary files that a killed
+// save left beside the file more than a minute ago are removed first.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 

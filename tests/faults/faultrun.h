@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+// What the fault shim is asked to do to a process (see faultshim.c).
+struct FaultSettings {
+    QString watch; // FAULT_PATH: files whose path contains this
+    int killAt = 0; // FAULT_KILL_AT
+    QString failCall; // FAULT_FAIL: open, write, fsync, link or rename
+    QString errnoName; // FAULT_ERRNO
+    qint64 afterBytes = 0; // FAULT_AFTER_BYTES
+    QString countFile; // FAULT_COUNT_FILE
+};
+
+// LD_PRELOAD for the shim. A sanitizer runtime must come first in the list, so it goes before the shim.
+inline QString ShimPreload()
+{
+    const QString shim = QStringLiteral(FAULTSHIM_PATH);
+    const QString first = QStringLiteral(SANITIZER_RUNTIME);
+    return first.isEmpty() ? shim : first + u' ' + shim;
+}
+
+inline void SetFaultEnvironment(QProcessEnvironment& env, const FaultSettings& f)
+{
+    env.insert(QStringLiteral("LD_PRELOAD"), ShimPreload());
+    const auto set = [&](const char* name, const QString& value) {
+        if (value.isEmpty())
+            env.remove(QString::fromLatin1(name));
+        else
+            env.insert(QString::fromLatin1(name), value);
+    };
+    set("FAULT_PATH", f.watch);
+    set("FAULT_KILL_AT", f.killAt > 0 ? QString::number(f.killAt) : QString());
+    set("FAULT_FAIL", f.failCall);
+    set("FAULT_ERRNO", f.errnoName);
+    set("FAULT_AFTER_BYTES", f.failCall.isEmpty() ? QString() : QString::number(f.afterBytes));
+    set("FAULT_COUNT_FILE", f.countFile);
+}
+
+struct SaveRun {
+    bool killed = false;
+    int exitCode = -1;
+    qint64 saveMicros = 0; // how long the save took, when it ran through
+    QString errorText; // the child's stderr
+};
+
+// Runs savechild with `args` under the shim. With `killAfter` the child is killed that long after it says
+// that its save starts (or not at all when it has ended by then).
+inline SaveRun RunSaveChild(
+    const QStringList& args, const FaultSettings& faults, std::optional<std::chrono::microseconds> killAfter)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    SetFaultEnvironment(env, faults);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(SAVECHILD_PATH), args);
+    SaveRun run;
+    if (!child.waitForStarted(10'000)) {
+        run.errorText = child.errorString();
+        return run;
+    }
+    if (killAfter) {
+        QByteArray out;
+        while (!out.contains("saving\n") && child.waitForReadyRead(10'000))
+            out += child.readAllStandardOutput();
+        std::this_thread::sleep_for(*killAfter);
+        child.kill();
+    }
+    if (!child.waitForFinished(30'000)) {
+        child.kill();
+        child.waitForFinished(5'000);
+        run.errorText = QStringLiteral("the child did not end in time");
+        return run;
+    }
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    run.exitCode = run.killed ? -1 : child.exitCode();
+    run.errorText = QString::fromLocal8Bit(child.readAllStandardError());
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("saved ");
+    if (at >= 0)
+        run.saveMicros = out.mid(at + 6).trimmed().toLongLong();
+    return run;
+}
+
+inline QByteArray ReadWhole(const QString& hostPath)
+{
+    QFile file(hostPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteWhole(const QString& hostPath, const QByteArray& bytes)
+{
+    QFile file(hostPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Dates a file back, as if it had been left there that long ago.
+inline void AgeFile(const QString& hostPath, std::chrono::seconds age)
+{
+    QFile file(hostPath);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-age.count()), QFileDevice::FileModificationTime);
+}

@@ -1,0 +1,335 @@
+/* A preloaded shim for the crash and I/O fault tests. It watches the files whose path contains FAULT_PATH
+ * (a folder, say; a temporary file made with O_TMPFILE is opened through its folder) and, among the open,
+ * write, sync, link and rename calls on them:
+ *   FAULT_KILL_AT=k       kills the process with SIGKILL just before the k-th such call;
+ *   FAULT_FAIL=kind       makes calls of that kind (open, write, fsync, link, rename) fail with
+ *   FAULT_ERRNO=name      ENOSPC, EIO, EDQUOT, EROFS or EACCES; writes fail only once FAULT_AFTER_BYTES
+ *                         bytes have gone into the file, the write that crosses the limit being cut short
+ *                         as on a disk that fills up.
+ * FAULT_COUNT_FILE, when set, receives the number of watched calls made so far, so that a driver knows
+ * when a run went through without being killed.
+ * The settings are read at every call, so a process may change them between its own saves. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#define MAX_FDS 4096
+
+static char watched[MAX_FDS];
+static long long written[MAX_FDS];
+static long calls;
+
+/* Lets a test see that the shim is loaded. */
+int faultshim_present(void)
+{
+    return 1;
+}
+
+static const char* env(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v ? v : NULL;
+}
+
+static int pathWatched(const char* path)
+{
+    const char* match = env("FAULT_PATH");
+    return match && path && strstr(path, match) != NULL;
+}
+
+static int fdWatched(int fd)
+{
+    return fd >= 0 && fd < MAX_FDS && watched[fd];
+}
+
+static void noteCount(void)
+{
+    const char* file = env("FAULT_COUNT_FILE");
+    if (!file)
+        return;
+    static int (*realOpen)(const char*, int, ...);
+    static ssize_t (*realWrite)(int, const void*, size_t);
+    static int (*realClose)(int);
+    if (!realOpen) {
+        realOpen = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+        realWrite = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+        realClose = (int (*)(int))dlsym(RTLD_NEXT, "close");
+    }
+    int fd = realOpen(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    char text[32];
+    int n = snprintf(text, sizeof text, "%ld\n", calls);
+    if (realWrite(fd, text, (size_t)n) < 0) {
+        /* the count is advisory */
+    }
+    realClose(fd);
+}
+
+static int errnoByName(const char* name)
+{
+    static const struct {
+        const char* name;
+        int value;
+    } known[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS}, {"EACCES", EACCES}};
+    for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i) {
+        if (name && !strcmp(name, known[i].name))
+            return known[i].value;
+    }
+    /* A misspelt name must not quietly test another fault. */
+    fprintf(stderr, "faultshim: unknown FAULT_ERRNO '%s'\n", name ? name : "");
+    abort();
+}
+
+/* Called before each watched call. Returns an errno to fail the call with, or 0; for a write, `bytes` may
+ * come back smaller when only part of it fits below the byte limit. */
+static int before(const char* kind, int fd, size_t* bytes)
+{
+    ++calls;
+    noteCount();
+    const char* killAt = env("FAULT_KILL_AT");
+    if (killAt && calls >= atol(killAt))
+        kill(getpid(), SIGKILL);
+    const char* fail = env("FAULT_FAIL");
+    if (!fail || strcmp(fail, kind) != 0)
+        return 0;
+    if (strcmp(kind, "write") != 0)
+        return errnoByName(env("FAULT_ERRNO"));
+    const char* after = env("FAULT_AFTER_BYTES");
+    long long room = (after ? atoll(after) : 0) - written[fd];
+    if (room <= 0)
+        return errnoByName(env("FAULT_ERRNO"));
+    if ((long long)*bytes > room)
+        *bytes = (size_t)room;
+    return 0;
+}
+
+static void watchFd(int fd, const char* path)
+{
+    if (fd >= 0 && fd < MAX_FDS) {
+        watched[fd] = (char)pathWatched(path);
+        written[fd] = 0;
+    }
+}
+
+static int needsMode(int flags)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+/* Opening a folder to list it is no file call; opening one for a temporary file is. */
+static int openWatched(const char* path, int flags)
+{
+    if ((flags & O_DIRECTORY) && (flags & O_TMPFILE) != O_TMPFILE)
+        return 0;
+    return pathWatched(path);
+}
+
+#define REAL(ret, name, ...)                                                                                           \
+    static ret (*real_##name)(__VA_ARGS__);                                                                            \
+    if (!real_##name)                                                                                                  \
+    real_##name = (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name)
+
+#define MODE_ARG(flags, mode)                                                                                          \
+    mode_t mode = 0;                                                                                                   \
+    if (needsMode(flags)) {                                                                                            \
+        va_list ap;                                                                                                    \
+        va_start(ap, flags);                                                                                           \
+        mode = (mode_t)va_arg(ap, unsigned);                                                                           \
+        va_end(ap);                                                                                                    \
+    }
+
+#define OPEN_CHECK(path, flags)                                                                                        \
+    if (openWatched(path, flags)) {                                                                                    \
+        size_t none = 0;                                                                                               \
+        int e = before("open", -1, &none);                                                                             \
+        if (e) {                                                                                                       \
+            errno = e;                                                                                                 \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+    }
+
+int open(const char* path, int flags, ...)
+{
+    REAL(int, open, const char*, int, ...);
+    MODE_ARG(flags, mode);
+    OPEN_CHECK(path, flags);
+    int fd = real_open(path, flags, mode);
+    watchFd(fd, path);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    REAL(int, open64, const char*, int, ...);
+    MODE_ARG(flags, mode);
+    OPEN_CHECK(path, flags);
+    int fd = real_open64(path, flags, mode);
+    watchFd(fd, path);
+    return fd;
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    REAL(int, openat, int, const char*, int, ...);
+    MODE_ARG(flags, mode);
+    OPEN_CHECK(path, flags);
+    int fd = real_openat(dirfd, path, flags, mode);
+    watchFd(fd, path);
+    return fd;
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    REAL(int, openat64, int, const char*, int, ...);
+    MODE_ARG(flags, mode);
+    OPEN_CHECK(path, flags);
+    int fd = real_openat64(dirfd, path, flags, mode);
+    watchFd(fd, path);
+    return fd;
+}
+
+int close(int fd)
+{
+    REAL(int, close, int);
+    if (fd >= 0 && fd < MAX_FDS)
+        watched[fd] = 0;
+    return real_close(fd);
+}
+
+#define WRITE_CHECK(fd, n)                                                                                             \
+    int e = before("write", fd, &n);                                                                                   \
+    if (e) {                                                                                                           \
+        errno = e;                                                                                                     \
+        return -1;                                                                                                     \
+    }
+
+static void noteWritten(int fd, ssize_t r)
+{
+    if (r > 0)
+        written[fd] += r;
+}
+
+ssize_t write(int fd, const void* buf, size_t n)
+{
+    REAL(ssize_t, write, int, const void*, size_t);
+    if (!fdWatched(fd))
+        return real_write(fd, buf, n);
+    WRITE_CHECK(fd, n);
+    ssize_t r = real_write(fd, buf, n);
+    noteWritten(fd, r);
+    return r;
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off)
+{
+    REAL(ssize_t, pwrite64, int, const void*, size_t, off_t);
+    if (!fdWatched(fd))
+        return real_pwrite64(fd, buf, n, off);
+    WRITE_CHECK(fd, n);
+    ssize_t r = real_pwrite64(fd, buf, n, off);
+    noteWritten(fd, r);
+    return r;
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count)
+{
+    REAL(ssize_t, writev, int, const struct iovec*, int);
+    if (!fdWatched(fd))
+        return real_writev(fd, iov, count);
+    size_t n = 0;
+    for (int i = 0; i < count; ++i)
+        n += iov[i].iov_len;
+    const size_t asked = n;
+    WRITE_CHECK(fd, n);
+    if (n < asked) {
+        /* Cut short: write the first n bytes as one plain write. */
+        if (count > 0 && iov[0].iov_len >= n)
+            return write(fd, iov[0].iov_base, n);
+        errno = EIO;
+        return -1;
+    }
+    ssize_t r = real_writev(fd, iov, count);
+    noteWritten(fd, r);
+    return r;
+}
+
+#define CALL_CHECK(kind)                                                                                               \
+    size_t none = 0;                                                                                                   \
+    int e = before(kind, -1, &none);                                                                                   \
+    if (e) {                                                                                                           \
+        errno = e;                                                                                                     \
+        return -1;                                                                                                     \
+    }
+
+int fsync(int fd)
+{
+    REAL(int, fsync, int);
+    if (fdWatched(fd)) {
+        CALL_CHECK("fsync");
+    }
+    return real_fsync(fd);
+}
+
+int fdatasync(int fd)
+{
+    REAL(int, fdatasync, int);
+    if (fdWatched(fd)) {
+        CALL_CHECK("fsync");
+    }
+    return real_fdatasync(fd);
+}
+
+int link(const char* from, const char* to)
+{
+    REAL(int, link, const char*, const char*);
+    if (pathWatched(from) || pathWatched(to)) {
+        CALL_CHECK("link");
+    }
+    return real_link(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    REAL(int, linkat, int, const char*, int, const char*, int);
+    if (pathWatched(from) || pathWatched(to)) {
+        CALL_CHECK("link");
+    }
+    return real_linkat(fromDir, from, toDir, to, flags);
+}
+
+int rename(const char* from, const char* to)
+{
+    REAL(int, rename, const char*, const char*);
+    if (pathWatched(from) || pathWatched(to)) {
+        CALL_CHECK("rename");
+    }
+    return real_rename(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    REAL(int, renameat, int, const char*, int, const char*);
+    if (pathWatched(from) || pathWatched(to)) {
+        CALL_CHECK("rename");
+    }
+    return real_renameat(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    REAL(int, renameat2, int, const char*, int, const char*, unsigned int);
+    if (pathWatched(from) || pathWatched(to)) {
+        CALL_CHECK("rename");
+    }
+    return real_renameat2(fromDir, from, toDir, to, flags);
+}

@@ -1,0 +1,83 @@
+// One save in a process of its own, for the crash tests to kill and the fault tests to break:
+//   savechild library <drives folder> <records> <seed>
+//   savechild setup <drives folder> <seed>
+// It writes "saving" on stdout just before the save and "saved <microseconds>" after it; it exits 0 when
+// the save succeeded and 1 (the reason on stderr) when it failed.
+#include "savecontent.h"
+
+#include "platform/clock.h"
+#include "platform/hostpaths.h"
+#include "platform/mousepointer.h"
+#include "platform/soundplayer.h"
+#include "platform/userdialogs.h"
+#include "setup/program.h"
+#include "setup/setupstore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+class SilentDialogs : public UserDialogs {
+public:
+    using UserDialogs::message;
+    DialogAnswer message(const QString& text, const QString&, DialogButtons, DialogIcon, DialogAnswer answer) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return answer;
+    }
+    QString input(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+    void beep() override { }
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: savechild library <drives> <records> <seed> | setup <drives> <seed>\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4)
+        return usage();
+    HostPaths::setDrivesFolder(args[2]);
+
+    SystemClock clock;
+    SilentDialogs dialogs;
+    SilentSoundPlayer sound;
+    NoMousePointer pointer;
+    Program program(clock, dialogs, sound, pointer);
+    program.settings.DataDrive = QStringLiteral("C:");
+    program.settings.FileRetryMillis = 20;
+
+    QString error;
+    bool ok = false;
+    QElapsedTimer timer;
+    if (args[1] == QStringLiteral("library") && args.size() == 5) {
+        const BendTypeLibrary library = SaveContent::Library(args[3].toInt(), args[4].toUInt());
+        std::printf("saving\n");
+        std::fflush(stdout);
+        timer.start();
+        ok = SaveBendTypeLibrary(library, program.settings, &error);
+    } else if (args[1] == QStringLiteral("setup") && args.size() == 4) {
+        program.setupLines = SaveContent::Sheet(args[3].toUInt());
+        std::printf("saving\n");
+        std::fflush(stdout);
+        timer.start();
+        ok = WriteSetup(program, &error);
+    } else {
+        return usage();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("saved %lld\n", static_cast<long long>(timer.nsecsElapsed() / 1000));
+    return 0;
+}

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz-check fuzz bench clean
 
 all: build
 
@@ -29,8 +29,31 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their own.
+# Any report ends its test process with an error, so the test fails; leaks count as reports.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DBENDARIO_SANITIZE=ON -DBENDARIO_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets, built with clang in a build folder of their own (fuzz/run). fuzz-check replays each
+# seed corpus and runs each target for FUZZ_CHECK_SECONDS; fuzz runs all of them at once for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CHECK_SECONDS ?= 30
+FUZZ_SECONDS ?= 600
+
+fuzz-check: deps
+	@JOBS=$(JOBS) fuzz/run check $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
+
+fuzz: deps
+	@JOBS=$(JOBS) fuzz/run long $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

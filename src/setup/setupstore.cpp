@@ -156,11 +156,13 @@ QByteArray SetupSheetBytes(const SetupLines& lines)
 
 namespace {
 
-// Merges PARMS.que into `lines` and keeps it as PARMS.quf. The queue is deleted only once its copy is made,
-// so that an update is never lost; one left behind is merged again at the next start, which changes nothing.
+// Merges PARMS.que into `lines` and keeps it as PARMS.quf; `kept` tells whether that copy was made. The
+// queue is deleted only once its copy is made and the sheet has been written with it (removeQueueFile), so
+// that an update is never lost; one left behind is merged again at the next start, which changes nothing.
 bool mergeQueueFile(Program& program, const QString& drive, SetupLines& lines, int lastUsedLine,
-    const std::function<void(const QString&)>& report)
+    const std::function<void(const QString&)>& report, bool& kept)
 {
+    kept = false;
     const int retry = program.settings.FileRetryMillis;
     const QString queuePath = SetupFilePath(drive, QStringLiteral("PARMS.que"));
     const QString keptPath = SetupFilePath(drive, QStringLiteral("PARMS.quf"));
@@ -192,11 +194,18 @@ bool mergeQueueFile(Program& program, const QString& drive, SetupLines& lines, i
         return true;
     }
     Pause(0.02);
-    if (!RetryFor(retry, [&] { return DeleteFileRetry(queuePath, &error); }))
+    kept = true;
+    return true;
+}
+
+void removeQueueFile(Program& program, const QString& drive, const std::function<void(const QString&)>& report)
+{
+    const QString queuePath = SetupFilePath(drive, QStringLiteral("PARMS.que"));
+    QString error;
+    if (!RetryFor(program.settings.FileRetryMillis, [&] { return DeleteFileRetry(queuePath, &error); }))
         report(error
             + QStringLiteral("\r\n\r\nThe queued setup update was merged; it is merged again at the next start."));
     Pause(0.02);
-    return true;
 }
 
 } // namespace
@@ -215,6 +224,7 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
     program.setupLines = SetupLines();
     SetupLines lines;
     int lastUsedLine = 0;
+    bool queueKept = false;
     QString error;
     const std::optional<QString> drive = SetupFileDrive(program.settings.FileRetryMillis, &error);
     if (!drive) {
@@ -237,19 +247,27 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
                 report(FileErrorText(QStringLiteral("read"), sheetPath, reason) + goingOn);
         }
         if (outcome.loaded)
-            outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report);
+            outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report, queueKept);
     }
     if (outcome.loaded)
         program.setupLines = lines;
 
     InterpretSetup(program, opener);
 
+    // A queue whose update could not be written back stays: deleting it would leave the update in memory alone.
+    bool writtenBack = true;
     if (outcome.loaded && !program.settings.SetupDatabaseActive) {
-        if (WriteSetup(program, &error))
+        if (WriteSetup(program, &error)) {
             outcome.written = !IsBlank(program.setupLines.value(1));
-        else
-            report(error);
+        } else {
+            writtenBack = false;
+            report(queueKept
+                    ? error + QStringLiteral("\r\n\r\nThe queued setup update stays in PARMS.que for the next start.")
+                    : error);
+        }
     }
+    if (queueKept && writtenBack)
+        removeQueueFile(program, *drive, report);
     return outcome;
 }
 

@@ -52,9 +52,10 @@ struct SetupReadOutcome {
     QStringList problems;
 };
 
-// Start-up: loads program.setupLines from PARMS.TXT, merges PARMS.que (kept as PARMS.quf, then deleted),
-// interprets the sheet into program.settings (which may ask about the data drive through `opener`) and
-// writes the sheet back unless the suite keeps its setup in its database.
+// Start-up: loads program.setupLines from PARMS.TXT, merges PARMS.que (kept as PARMS.quf), interprets the
+// sheet into program.settings (which may ask about the data drive through `opener`) and writes the sheet
+// back unless the suite keeps its setup in its database. The queue is then deleted, unless the write-back
+// failed: it is merged again at the next start.
 // A PARMS.TXT that cannot be read is reported once; the run then goes on with a blank sheet (every setting
 // at its default) and no setup file is touched.
 SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener);

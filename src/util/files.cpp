@@ -52,6 +52,18 @@ void removeSaveLeftovers(const QString& hostPath)
     }
 }
 
+// A write that fills the disk is cut short without an error; only the next one tells why.
+bool writeAll(QIODevice& device, const char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const qint64 put = device.write(data + done, length - done);
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
 // QSaveFile ignores a failed sync, yet a network drive or a failing disk reports lost writes only there:
 // the file would take the old one's place with its end missing.
 QString syncFailure(QFileDevice& file)
@@ -239,7 +251,7 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error)
 {
     return SaveAtomically(
-        path, [&](QIODevice& device) { return device.write(data) == data.size(); }, error);
+        path, [&](QIODevice& device) { return writeAll(device, data.constData(), data.size()); }, error);
 }
 
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
@@ -258,7 +270,7 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
                 const QByteArray chunk = source.read(kCopyChunk);
                 if (chunk.isEmpty())
                     return source.atEnd() || source.error() == QFile::NoError;
-                if (target.write(chunk) != chunk.size())
+                if (!writeAll(target, chunk.constData(), chunk.size()))
                     return false;
             }
         },

@@ -112,3 +112,33 @@ inline void AgeFile(const QString& hostPath, std::chrono::seconds age)
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(QDateTime::currentDateTime().addSecs(-age.count()), QFileDevice::FileModificationTime);
 }
+
+// The shim's settings for this process while it lives; the shim reads them at every call.
+class ScopedFault {
+public:
+    explicit ScopedFault(const FaultSettings& f)
+    {
+        set("FAULT_PATH", f.watch);
+        set("FAULT_FAIL", f.failCall);
+        set("FAULT_ERRNO", f.errnoName);
+        set("FAULT_AFTER_BYTES", QString::number(f.afterBytes));
+        set("FAULT_KILL_AT", QString());
+        set("FAULT_COUNT_FILE", QString());
+    }
+    ~ScopedFault()
+    {
+        for (const char* name : {"FAULT_PATH", "FAULT_FAIL", "FAULT_ERRNO", "FAULT_AFTER_BYTES"})
+            qunsetenv(name);
+    }
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+
+private:
+    static void set(const char* name, const QString& value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+};

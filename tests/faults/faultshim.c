@@ -2,7 +2,7 @@
  * (a folder, say; a temporary file made with O_TMPFILE is opened through its folder) and, among the open,
  * write, sync, link and rename calls on them:
  *   FAULT_KILL_AT=k       kills the process with SIGKILL just before the k-th such call;
- *   FAULT_FAIL=kind       makes calls of that kind (open, write, fsync, link, rename) fail with
+ *   FAULT_FAIL=kind       makes calls of that kind (open for writing, write, fsync, link, rename) fail with
  *   FAULT_ERRNO=name      ENOSPC, EIO, EDQUOT, EROFS or EACCES; writes fail only once FAULT_AFTER_BYTES
  *                         bytes have gone into the file, the write that crosses the limit being cut short
  *                         as on a disk that fills up.
@@ -148,10 +148,16 @@ static int openWatched(const char* path, int flags)
         va_end(ap);                                                                                                    \
     }
 
+/* A file opened only to be read is never failed: the tests of unreadable files use real permissions. */
+static int opensForWriting(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 #define OPEN_CHECK(path, flags)                                                                                        \
     if (openWatched(path, flags)) {                                                                                    \
         size_t none = 0;                                                                                               \
-        int e = before("open", -1, &none);                                                                             \
+        int e = before(opensForWriting(flags) ? "open" : "read", -1, &none);                                           \
         if (e) {                                                                                                       \
             errno = e;                                                                                                 \
             return -1;                                                                                                 \

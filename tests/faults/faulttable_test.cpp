@@ -1,0 +1,167 @@
+// Every writer of a file against every kind of failing file call: the user is told which file failed and
+// why, the old file stays whole and nothing typed is lost.
+#include "faultrun.h"
+#include "mainwindowfixture.h"
+
+#include "util/text.h"
+
+#include <QPushButton>
+
+namespace {
+
+enum class Writer { LibrarySave, SetupWriteBack, FloppyCopy };
+
+struct Fault {
+    const char* name;
+    const char* call;
+    const char* errnoName;
+    bool halfway; // the write fails once half the file is written
+    const char* reason; // as the system words it
+};
+
+const Fault kFaults[] = {
+    {"FullDiskHalfway", "write", "ENOSPC", true, "No space left on device"},
+    {"QuotaHalfway", "write", "EDQUOT", true, "Disk quota exceeded"},
+    {"WriteError", "write", "EIO", false, "Input/output error"},
+    {"SyncError", "fsync", "EIO", false, "Input/output error"},
+    {"ReadOnlyDrive", "open", "EROFS", false, "Read-only file system"},
+    {"NoWriteAccess", "open", "EACCES", false, "Permission denied"},
+    {"RenameRefused", "rename", "EACCES", false, "Permission denied"},
+    {"LinkError", "link", "EIO", false, "Input/output error"},
+};
+
+const QString kQueuePath = QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.que");
+const QString kFloppyPath = QStringLiteral("A:\\BENDARIO.DAT");
+
+QStringList Codes(int n)
+{
+    QStringList codes;
+    for (int i = 1; i <= n; ++i)
+        codes << QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0'));
+    return codes;
+}
+
+class FaultTable : public MainWindowTest, public ::testing::WithParamInterface<std::tuple<Writer, Fault>> {
+protected:
+    Writer writer() const { return std::get<0>(GetParam()); }
+    const Fault& fault() const { return std::get<1>(GetParam()); }
+
+    FaultSettings faultIn(const QString& windowsFolder, qint64 fileSize) const
+    {
+        FaultSettings f;
+        // The folder itself: a temporary file is opened through it.
+        f.watch = drives.host(windowsFolder);
+        f.failCall = QString::fromLatin1(fault().call);
+        f.errnoName = QString::fromLatin1(fault().errnoName);
+        f.afterBytes = fault().halfway ? fileSize / 2 : 0;
+        return f;
+    }
+
+    // The boxes shown since the last clear, title and text.
+    QString transcript() const
+    {
+        QStringList out;
+        for (const auto& s : t.dialogs.shown)
+            out << s.title + QStringLiteral(" | ") + s.text;
+        return out.join(u'\n');
+    }
+
+    void expectToldAbout(const QString& title, const QString& file) const
+    {
+        const QString reason = QString::fromLatin1(fault().reason);
+        const bool told = std::any_of(t.dialogs.shown.begin(), t.dialogs.shown.end(),
+            [&](const auto& s) { return s.title == title && s.text.contains(file) && s.text.contains(reason); });
+        EXPECT_TRUE(told) << "no box \"" << title.toStdString() << "\" naming " << file.toStdString() << " and "
+                          << reason.toStdString() << "; shown:\n"
+                          << transcript().toStdString();
+    }
+
+    // The grid's first row is heavy or light; the sheet writes an edit into the library at once.
+    void editFirstBendType()
+    {
+        pick(QStringLiteral("C01"));
+        typeInto(1, QStringLiteral("h"));
+        t.dialogs.shown.clear();
+    }
+    void expectEditInMemory()
+    {
+        const int i = window->library().find(QStringLiteral("C01"));
+        ASSERT_GT(i, 0);
+        EXPECT_EQ(TrimAll(window->library()[i].heavyLight()), QStringLiteral("H"));
+    }
+};
+
+TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
+{
+    switch (writer()) {
+    case Writer::LibrarySave: {
+        start(Codes(200));
+        editFirstBendType();
+        const QByteArray old = libraryFile();
+        {
+            ScopedFault f(faultIn(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"), old.size()));
+            pick(QStringLiteral("C02"));
+        }
+        expectToldAbout(QStringLiteral("Bend Type File Not Saved"), kLibraryPath);
+        EXPECT_EQ(libraryFile(), old);
+        expectEditInMemory();
+        // Once the fault has passed, closing saves the edit.
+        t.dialogs.shown.clear();
+        window->close();
+        EXPECT_EQ(transcript(), QString());
+        BendTypeLibrary onDisk;
+        ASSERT_TRUE(LoadBendTypeLibrary(onDisk, kLibraryPath, t.settings(), t.clock));
+        EXPECT_EQ(TrimAll(onDisk[1].heavyLight()), QStringLiteral("H"));
+        break;
+    }
+    case Writer::SetupWriteBack: {
+        // A queued update that changes the prompt of line 5.
+        const QByteArray sheet = SetupSheet();
+        QList<QByteArray> queue = sheet.split('\n').mid(0, 5);
+        queue[4] = QByteArray("Queued prompt").leftJustified(40, ' ') + queue[4].mid(40);
+        drives.writeFile(kParmsPath, sheet);
+        drives.writeFile(kQueuePath, queue.join('\n'));
+        drives.writeFile(kLibraryPath, LibraryBytes(Codes(2)));
+        {
+            ScopedFault f(faultIn(QStringLiteral("C:\\KORDEX\\SYSTEM"), sheet.size()));
+            window = std::make_unique<frmBendario>(t.program, search);
+            instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
+            ASSERT_TRUE(window->Form_Load(*instance));
+        }
+        expectToldAbout(QStringLiteral("Setup sheet"), kParmsPath);
+        EXPECT_EQ(drives.readFile(kParmsPath), sheet);
+        EXPECT_TRUE(t.program.setupLines.line(5).startsWith(QStringLiteral("Queued prompt")));
+        // The update is merged again at the next start.
+        EXPECT_TRUE(drives.exists(kQueuePath));
+        break;
+    }
+    case Writer::FloppyCopy: {
+        start(Codes(200));
+        drives.addDrive('A');
+        const QByteArray old = LibraryBytes(Codes(3));
+        drives.writeFile(kFloppyPath, old);
+        editFirstBendType();
+        {
+            ScopedFault f(faultIn(QStringLiteral("A:\\"), libraryFile().size()));
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCopytofloppy")), Qt::LeftButton);
+        }
+        expectToldAbout(QStringLiteral("Copy Bend Type File to Floppy"), QStringLiteral("A:BENDARIO.DAT"));
+        EXPECT_EQ(drives.readFile(kFloppyPath), old);
+        expectEditInMemory();
+        break;
+    }
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Writer, Fault>>& info)
+{
+    static const char* const writers[] = {"LibrarySave", "SetupWriteBack", "FloppyCopy"};
+    return std::string(writers[static_cast<int>(std::get<0>(info.param))]) + '_' + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FaultTable,
+    ::testing::Combine(::testing::Values(Writer::LibrarySave, Writer::SetupWriteBack, Writer::FloppyCopy),
+        ::testing::ValuesIn(kFaults)),
+    CaseName);
+
+} // namespace

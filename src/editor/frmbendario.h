@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "print/printwindows.h"
 
 #include <QListWidget>
 #include <QWidget>
@@ -60,6 +61,9 @@ public:
     BendTypeLibrary& library() { return m_library; }
     EditingSheet& sheet() { return m_sheet; }
     QString bendTypeFolder() const { return m_bendTypeFolder; }
+    // The print job windows, one for the whole run, so that a printer picked in one job stays for the next.
+    PrintWindows& printWindows();
+    void setPrintWindows(std::unique_ptr<PrintWindows> windows) { m_printWindows = std::move(windows); }
 
     // Event handlers.
     void List1_Click();
@@ -92,6 +96,7 @@ private:
     // Set when the library file could not be read: saving the empty library would overwrite it.
     bool m_saveBlocked = false;
     QString m_lastSaveError;
+    std::unique_ptr<PrintWindows> m_printWindows;
 
     BendTypeList* List1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -1,0 +1,143 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDemoLibrary = QStringLiteral(DEMO_DIR "/c/KORDEX/DATA/BENDING/BENDARIO.DAT");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+};
+
+class PrintoutCommand : public ::testing::Test {
+protected:
+    PrintoutCommand()
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    CliRun run(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The heading's date is written in the system's locale.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(BENDARIO_CLI), QStringList{QStringLiteral("printout")} + args);
+        CliRun r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "bendario-cli printout did not finish";
+            return r;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        r.exitCode = process.exitCode();
+        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
+    static QString tool(const QString& name, const QStringList& args)
+    {
+        QProcess p;
+        p.start(name, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+};
+
+const QRegularExpression kHeading(
+    QStringLiteral("^ \\d{1,2}/\\d{1,2}/\\d{4} \\d{1,2}:\\d{2} [AP]M *H51 CUSTOM BEND TYPE DESCRIPTION *$"));
+
+TEST_F(PrintoutCommand, WritesTheFormulaPrintoutOfOneBendType)
+{
+    const CliRun r = run({kDemoLibrary, QStringLiteral("h51")});
+    ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errLines.isEmpty());
+    QStringList lines = r.out.split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    // Heading, sheet lines 1 to 29, form feed, heading, sheet lines 30 to 60 (the last bend direction).
+    ASSERT_EQ(lines.size(), 1 + 29 + 2 + 31);
+    for (int i : {0, 31}) {
+        EXPECT_EQ(lines[i].size(), 75);
+        EXPECT_EQ(lines[i].indexOf(QStringLiteral("H51 CUSTOM")), 26);
+        EXPECT_TRUE(kHeading.match(lines[i]).hasMatch()) << lines[i].toStdString();
+    }
+    EXPECT_EQ(lines[30], QStringLiteral("\f"));
+    EXPECT_EQ(lines[2], QStringLiteral("Dimension Letters for this Type ex BCD  BCDE"));
+    EXPECT_EQ(lines[7], QString());
+    EXPECT_EQ(lines[9], QStringLiteral("Bend Deduct Formula #2                  CD=90*(PI/180)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Bend Direction #3                       1"));
+}
+
+TEST_F(PrintoutCommand, PrintsThePrintoutToAPdfWithoutAnyDialog)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    const QString pdf = dir.filePath(QStringLiteral("t40.pdf"));
+    for (const char* ruling : {"yes", "no"}) {
+        QFile::remove(pdf);
+        const CliRun r = run({kDemoLibrary, QStringLiteral("T40"), QStringLiteral("--pdf"), pdf,
+            QStringLiteral("--ruling"), QString::fromLatin1(ruling)});
+        ASSERT_EQ(r.exitCode, 0) << ruling << ": " << r.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("2 pages written to %1\n").arg(pdf));
+        const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                 .remove(QRegularExpression(QStringLiteral("\\s+")));
+        EXPECT_TRUE(text.contains(QStringLiteral("T40CUSTOMBENDTYPEDESCRIPTION"))) << ruling;
+        EXPECT_TRUE(text.contains(QStringLiteral("BendDeduct,Notanglebased,ex.5*J.5*J"))) << ruling;
+        EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Printout For Bend Type: T40")));
+    }
+}
+
+TEST_F(PrintoutCommand, ProblemsEndWithExit2AndOneLine)
+{
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QDir().mkpath(folder);
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{}, QStringLiteral("missing argument; usage: bendario-cli printout FILE CODE [--pdf OUT] [--ruling yes|no]")},
+        {{kDemoLibrary}, QStringLiteral("missing argument; usage: ")},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("X")}, QStringLiteral("too many arguments; ")},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--color")}, QStringLiteral("unknown option --color")},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf")}, QStringLiteral("--pdf needs a value")},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--ruling"), QStringLiteral("maybe")},
+            QStringLiteral("--ruling takes yes or no, not \"maybe\"")},
+        {{kDemoLibrary, QStringLiteral("  ")}, QStringLiteral("the bend type code is blank")},
+        {{kDemoLibrary, QStringLiteral("Q9")}, kDemoLibrary + QStringLiteral(" holds no bend type Q9")},
+        {{dir.filePath(QStringLiteral("none.dat")), QStringLiteral("H51")},
+            dir.filePath(QStringLiteral("none.dat")) + QStringLiteral(": no such file")},
+        {{folder, QStringLiteral("H51")}, folder + QStringLiteral(": is a folder, not a library file")},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/such/x.pdf"))},
+            QStringLiteral("Could not write the PDF file")},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        const std::string name = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_TRUE(r.out.isEmpty()) << name;
+        ASSERT_EQ(r.errLines.size(), 1) << name << ": " << r.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(r.errLines[0].startsWith(QStringLiteral("bendario-cli printout: ") + c.message))
+            << name << ": " << r.errLines[0].toStdString();
+    }
+}
+
+} // namespace

@@ -174,10 +174,12 @@ QString toHost(const QString& windowsPath)
         return resolveComponents(root, splitComponents(p));
     }
 
-    // Relative to the process's current folder.
-    if (p.isEmpty())
+    // Relative to the process's current folder. When that folder is gone there is nothing to be relative
+    // to: an empty path opens nothing, where the root folder would be written to.
+    const QString cwd = QDir::currentPath();
+    if (p.isEmpty() || cwd.isEmpty())
         return QString();
-    return resolveComponents(QDir::currentPath(), splitComponents(p));
+    return resolveComponents(cwd, splitComponents(p));
 }
 
 #endif

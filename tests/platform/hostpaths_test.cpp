@@ -70,6 +70,15 @@ TEST_F(HostPathsTest, RootedAndRelativePathsFollowTheCurrentFolder)
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("temp.TXT")), QDir::currentPath() + QStringLiteral("/temp.TXT"));
 }
 
+TEST_F(HostPathsTest, RelativePathInAVanishedFolderLeadsNowhere)
+{
+    drives.enterFolder(QStringLiteral("D:\\GONE"));
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/d/GONE")).removeRecursively());
+    if (!QDir::currentPath().isEmpty())
+        GTEST_SKIP() << "this system still names a removed current folder";
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("temp.TXT")), QString());
+}
+
 TEST_F(HostPathsTest, DriveThroughALinkIsFollowed)
 {
     QDir(root()).mkpath(QStringLiteral("elsewhere/KORDEX"));

@@ -221,8 +221,9 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
     removeSaveLeftovers(host);
     QSaveFile file(host);
     if (!file.open(QIODevice::WriteOnly)) {
+        // Qt may name the host path ("Existing file /.../X is not writable"); the user knows the file by its own.
         if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
+            *error = FileErrorText(QStringLiteral("write"), path, file.errorString().replace(host, path));
         return false;
     }
     // The last bytes may still sit in the write buffer; commit() does not report a failure to write them

@@ -200,10 +200,16 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
         library = BendTypeLibrary();
         return finish(true, QString());
     }
+    // Before any backup or local copy: those would copy a device without end, or every byte of a huge file.
+    const QString host = HostPaths::toHost(file);
+    if (IsPipeOrDevice(host))
+        return finish(false, PipeOrDeviceReason());
+    if (const qint64 size = QFileInfo(host).size(); size > kMaxLibraryBytes)
+        return finish(false, tooLargeText(size));
 
     // At most once a day: the first load on a day after the file last changed keeps the library as it
     // stood before that day's first save. A file dated in the future is not copied.
-    const QDateTime modified = QFileInfo(HostPaths::toHost(file)).lastModified();
+    const QDateTime modified = QFileInfo(host).lastModified();
     if (modified.isValid() && DayBoundariesBetween(modified, clock.now()) > 0) {
         const QString backup = LibraryBackupPath(file);
         QString why;

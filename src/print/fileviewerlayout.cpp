@@ -131,10 +131,12 @@ FileViewerText ReadFileViewerText(const QString& path)
         return missing;
     }
     QFile file(HostPaths::toHost(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool pipeOrDevice = IsPipeOrDevice(file.fileName());
+    if (pipeOrDevice || !file.open(QIODevice::ReadOnly)) {
         FileViewerText unreadable;
         unreadable.status = FileViewerText::Status::Unreadable;
-        unreadable.problem = FileErrorText(QStringLiteral("open"), path, file.errorString());
+        unreadable.problem
+            = FileErrorText(QStringLiteral("open"), path, pipeOrDevice ? PipeOrDeviceReason() : file.errorString());
         return unreadable;
     }
     return ReadFileViewerText(file, path);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +42,9 @@ public:
     {
     }
 
-    // The next line, or nothing at the end of the file or when reading failed (see failed()).
+    // The next line, or nothing at the end of the file or when reading failed (see failed()). A line longer
+    // than kMaxLineBytes is cut there and the rest of it dropped, so that a file without line ends cannot
+    // fill the memory.
     std::optional<QString> next()
     {
         for (;;) {
@@ -51,14 +54,26 @@ public:
                 m_pos = end + 1;
                 if (m_buffer[end] == '\r') {
                     if (m_pos == m_buffer.size() && !fill())
-                        return line;
+                        return m_dropping ? std::nullopt : std::optional<QString>(line);
                     if (m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
                         ++m_pos;
                 }
+                if (std::exchange(m_dropping, false))
+                    continue;
                 return line;
             }
+            if (m_buffer.size() - m_pos > kMaxLineBytes) {
+                if (m_dropping) {
+                    m_pos = m_buffer.size();
+                } else {
+                    QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos, kMaxLineBytes));
+                    m_pos += kMaxLineBytes;
+                    m_dropping = true;
+                    return line;
+                }
+            }
             if (!fill()) {
-                if (m_failed || m_pos >= m_buffer.size())
+                if (m_failed || m_pos >= m_buffer.size() || m_dropping)
                     return std::nullopt;
                 QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos));
                 m_pos = m_buffer.size();
@@ -67,7 +82,12 @@ public:
         }
     }
     bool failed() const { return m_failed; }
-    QString errorString() const { return m_device.errorString(); }
+    QString errorString() const
+    {
+        if (m_tooLarge)
+            return QStringLiteral("it is larger than %1 MB, too large to print").arg(kMaxReportBytes >> 20);
+        return m_device.errorString();
+    }
 
 private:
     qsizetype findLineEnd() const
@@ -83,6 +103,11 @@ private:
     {
         if (m_failed || m_atEnd)
             return false;
+        // Far more than any page limit lets through; a file without end stops here.
+        if (m_read >= kMaxReportBytes) {
+            m_failed = m_tooLarge = true;
+            return false;
+        }
         m_buffer.remove(0, m_pos);
         m_pos = 0;
         const qsizetype old = m_buffer.size();
@@ -94,6 +119,7 @@ private:
             return false;
         }
         m_buffer.resize(old + got);
+        m_read += got;
         if (got == 0) {
             m_atEnd = true;
             return false;
@@ -102,12 +128,17 @@ private:
     }
 
     static constexpr qsizetype kBlock = 64 * 1024;
+    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
+    static constexpr qint64 kMaxReportBytes = qint64(256) << 20;
     QIODevice& m_device;
     QStringDecoder m_decoder;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_failed = false;
     bool m_atEnd = false;
+    bool m_tooLarge = false;
+    bool m_dropping = false; // within the rest of a line that was cut
+    qint64 m_read = 0;
 };
 
 // Field n (from 1) of a colour definition NAME,red,green,blue; apostrophes are dropped.
@@ -432,6 +463,12 @@ void PrintTextReport(Program& program, PrintJobWindows& windows, const TextRepor
     // The file is opened before the document starts, so that a report that cannot be read prints no blank
     // page and shows no empty preview.
     QFile file(HostPaths::toHost(request.fileName));
+    if (IsPipeOrDevice(file.fileName())) {
+        tellFileError(
+            program, request.title, QStringLiteral("open the report"), request.fileName, PipeOrDeviceReason());
+        restorePrinterState(saved, windows);
+        return;
+    }
     if (!RetryFor(settings.FileRetryMillis, [&] { return file.open(QIODevice::ReadOnly); })) {
         tellFileError(program, request.title, QStringLiteral("open the report"), request.fileName, file.errorString());
         restorePrinterState(saved, windows);

@@ -32,6 +32,11 @@ QString readReason(const QFile& file, const QString& hostPath)
 // Opens a setup file for reading, trying again for `retryMillis`.
 bool openForRead(QFile& file, const QString& path, int retryMillis, QString* error)
 {
+    if (IsPipeOrDevice(HostPaths::toHost(path))) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("read"), path, PipeOrDeviceReason());
+        return false;
+    }
     const bool ok = RetryFor(retryMillis, [&] {
         file.setFileName(HostPaths::toHost(path));
         const QFileInfo info(file.fileName());

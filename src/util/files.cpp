@@ -154,6 +154,17 @@ bool RetryFor(int millis, const std::function<bool()>& step)
     }
 }
 
+bool IsPipeOrDevice(const QString& hostPath)
+{
+    const QFileInfo info(hostPath);
+    return info.exists() && !info.isDir() && !info.isFile();
+}
+
+QString PipeOrDeviceReason()
+{
+    return QStringLiteral("it is a pipe or a device, not a file");
+}
+
 bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error)
 {
     const QString host = HostPaths::toHost(path);
@@ -190,6 +201,11 @@ bool OpenSharedForRead(
         }
     }
     file.setFileName(HostPaths::toHost(toOpen));
+    if (IsPipeOrDevice(file.fileName())) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("open"), toOpen, PipeOrDeviceReason());
+        return false;
+    }
     const bool ok = RetryFor(settings.FileRetryMillis, [&] {
         if (QFileInfo(file.fileName()).isDir())
             return false;
@@ -258,10 +274,13 @@ bool SaveAtomically(const QString& path, const QByteArray& data, QString* error)
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
 {
     QFile source(HostPaths::toHost(from));
-    if (QFileInfo(source.fileName()).isDir() || !source.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(source.fileName());
+    if (info.isDir() || IsPipeOrDevice(source.fileName()) || !source.open(QIODevice::ReadOnly)) {
         if (error)
             *error = FileErrorText(QStringLiteral("read"), from,
-                QFileInfo(source.fileName()).isDir() ? QStringLiteral("it is a folder") : source.errorString());
+                info.isDir()                            ? QStringLiteral("it is a folder")
+                    : IsPipeOrDevice(source.fileName()) ? PipeOrDeviceReason()
+                                                        : source.errorString());
         return false;
     }
     return SaveAtomically(

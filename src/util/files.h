@@ -20,6 +20,12 @@ void MakeFolder(const QString& path);
 // Repeats `step` after a 1 ms pause until it returns true or `millis` have passed; true when it succeeded.
 bool RetryFor(int millis, const std::function<bool()>& step);
 
+// Something that exists and is neither a folder nor a plain file: a pipe, a device or a socket. Readers
+// refuse it before opening it, since opening a pipe waits for a writer and a device may never end.
+bool IsPipeOrDevice(const QString& hostPath);
+// "it is a pipe or a device, not a file"
+QString PipeOrDeviceReason();
+
 bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error = nullptr);
 
 // Opens `file` for reading: the file at `path`, or with UseLocalCopy a copy of it in LocalCopyFolder, whose

@@ -64,6 +64,20 @@ bool writeAll(QIODevice& device, const char* data, qint64 length)
     return true;
 }
 
+// The same for the write buffer: a flush cut short keeps the rest without a reason, and only flushing the
+// rest gives the system's.
+bool flushAll(QFileDevice& file)
+{
+    qint64 left = file.bytesToWrite();
+    while (!file.flush()) {
+        const qint64 now = file.bytesToWrite();
+        if (now == 0 || now >= left)
+            return false;
+        left = now;
+    }
+    return true;
+}
+
 // QSaveFile ignores a failed sync, yet a network drive or a failing disk reports lost writes only there:
 // the file would take the old one's place with its end missing.
 QString syncFailure(QFileDevice& file)
@@ -244,7 +258,8 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
     }
     // The last bytes may still sit in the write buffer; commit() does not report a failure to write them
     // (a full disk), so flush and check first.
-    if (!write(file) || !file.flush()) {
+    const bool written = write(file);
+    if (!flushAll(file) || !written) {
         const QString reason = file.errorString();
         file.cancelWriting();
         if (error)

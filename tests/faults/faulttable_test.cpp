@@ -5,11 +5,13 @@
 
 #include "util/text.h"
 
+#include "scriptedmodalrunner.h"
+
 #include <QPushButton>
 
 namespace {
 
-enum class Writer { LibrarySave, SetupWriteBack, FloppyCopy };
+enum class Writer { LibrarySave, SetupWriteBack, FloppyCopy, PrintoutWorkFile };
 
 struct Fault {
     const char* name;
@@ -32,6 +34,8 @@ const Fault kFaults[] = {
 
 const QString kQueuePath = QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.que");
 const QString kFloppyPath = QStringLiteral("A:\\BENDARIO.DAT");
+const QString kWorkFolder = QStringLiteral("C:\\WORK");
+const QString kWorkFile = QStringLiteral("C:\\WORK\\temp.TXT");
 
 QStringList Codes(int n)
 {
@@ -46,6 +50,7 @@ protected:
     Writer writer() const { return std::get<0>(GetParam()); }
     const Fault& fault() const { return std::get<1>(GetParam()); }
 
+    // `fileSize`: the size of the file being written.
     FaultSettings faultIn(const QString& windowsFolder, qint64 fileSize) const
     {
         FaultSettings f;
@@ -103,7 +108,7 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
             pick(QStringLiteral("C02"));
         }
         expectToldAbout(QStringLiteral("Bend Type File Not Saved"), kLibraryPath);
-        EXPECT_EQ(libraryFile(), old);
+        EXPECT_TRUE(libraryFile() == old) << "the old library changed";
         expectEditInMemory();
         // Once the fault has passed, closing saves the edit.
         t.dialogs.shown.clear();
@@ -129,7 +134,7 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
             ASSERT_TRUE(window->Form_Load(*instance));
         }
         expectToldAbout(QStringLiteral("Setup sheet"), kParmsPath);
-        EXPECT_EQ(drives.readFile(kParmsPath), sheet);
+        EXPECT_TRUE(drives.readFile(kParmsPath) == sheet) << "the old sheet changed";
         EXPECT_TRUE(t.program.setupLines.line(5).startsWith(QStringLiteral("Queued prompt")));
         // The update is merged again at the next start.
         EXPECT_TRUE(drives.exists(kQueuePath));
@@ -146,7 +151,27 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
             QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCopytofloppy")), Qt::LeftButton);
         }
         expectToldAbout(QStringLiteral("Copy Bend Type File to Floppy"), QStringLiteral("A:BENDARIO.DAT"));
-        EXPECT_EQ(drives.readFile(kFloppyPath), old);
+        EXPECT_TRUE(drives.readFile(kFloppyPath) == old) << "the old floppy file changed";
+        expectEditInMemory();
+        break;
+    }
+    case Writer::PrintoutWorkFile: {
+        start(Codes(200));
+        drives.enterFolder(kWorkFolder);
+        // The printout of another bend type, as a printout before left it.
+        const QByteArray old = QByteArray("BEND TYPE C02\r\n").repeated(500);
+        drives.writeFile(kWorkFile, old);
+        ScriptedModalRunner modal;
+        t.program.modal = &modal;
+        editFirstBendType();
+        {
+            // Any printout runs to more than 200 bytes.
+            ScopedFault f(faultIn(kWorkFolder, 200));
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdPrintbendtype")), Qt::LeftButton);
+        }
+        expectToldAbout(QStringLiteral("Printout Not Written"), QStringLiteral("temp.TXT"));
+        EXPECT_TRUE(drives.readFile(kWorkFile) == old) << "the old work file changed";
+        EXPECT_EQ(modal.runs, 0) << "no viewer or print window for a printout that was not written";
         expectEditInMemory();
         break;
     }
@@ -155,12 +180,13 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Writer, Fault>>& info)
 {
-    static const char* const writers[] = {"LibrarySave", "SetupWriteBack", "FloppyCopy"};
+    static const char* const writers[] = {"LibrarySave", "SetupWriteBack", "FloppyCopy", "PrintoutWorkFile"};
     return std::string(writers[static_cast<int>(std::get<0>(info.param))]) + '_' + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FaultTable,
-    ::testing::Combine(::testing::Values(Writer::LibrarySave, Writer::SetupWriteBack, Writer::FloppyCopy),
+    ::testing::Combine(
+        ::testing::Values(Writer::LibrarySave, Writer::SetupWriteBack, Writer::FloppyCopy, Writer::PrintoutWorkFile),
         ::testing::ValuesIn(kFaults)),
     CaseName);
 

@@ -141,9 +141,12 @@ protected:
             ASSERT_EQ(mkfifo(name.constData(), 0644), 0) << SystemReason("mkfifo").toStdString();
             break;
         case Odd::EndlessDevice: {
-            // A node of our own for the zero device: nothing here can touch the system's /dev/zero.
-            if (mknod(name.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
-                GTEST_SKIP() << "needs a device node: " << SystemReason("mknod").toStdString();
+            // Root gets a node of its own for the zero device, so that nothing here can replace the system's
+            // /dev/zero; anyone else may point at that one, which they cannot replace.
+            const bool made = geteuid() == 0 ? mknod(name.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0
+                                             : symlink("/dev/zero", name.constData()) == 0;
+            if (!made)
+                GTEST_SKIP() << "needs a device node: " << SystemReason("making it").toStdString();
             const int fd = open(name.constData(), O_RDONLY);
             if (fd < 0)
                 GTEST_SKIP() << "needs a device node: " << SystemReason("opening it").toStdString();

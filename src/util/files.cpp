@@ -298,16 +298,23 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
                                                         : source.errorString());
         return false;
     }
-    return SaveAtomically(
+    bool readFailed = false;
+    const bool ok = SaveAtomically(
         to,
         [&](QIODevice& target) {
             for (;;) {
                 const QByteArray chunk = source.read(kCopyChunk);
-                if (chunk.isEmpty())
-                    return source.atEnd() || source.error() == QFile::NoError;
+                if (chunk.isEmpty()) {
+                    readFailed = !source.atEnd() && source.error() != QFile::NoError;
+                    return !readFailed;
+                }
                 if (!writeAll(target, chunk.constData(), chunk.size()))
                     return false;
             }
         },
         error);
+    // A failure to read the source is its own, not the target's.
+    if (readFailed && error)
+        *error = FileErrorText(QStringLiteral("read"), from, source.errorString());
+    return ok;
 }

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

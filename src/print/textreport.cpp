@@ -50,7 +50,9 @@ public:
         for (;;) {
             const qsizetype end = findLineEnd();
             if (end >= 0) {
-                QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos, end - m_pos));
+                // Cut where a line still being read is cut, so that how the file arrives changes nothing.
+                const qsizetype length = std::min(end - m_pos, kMaxLineBytes);
+                QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos, length));
                 m_pos = end + 1;
                 if (m_buffer[end] == '\r') {
                     if (m_pos == m_buffer.size() && !fill())
@@ -90,12 +92,14 @@ public:
     }
 
 private:
-    qsizetype findLineEnd() const
+    qsizetype findLineEnd()
     {
-        for (qsizetype i = m_pos; i < m_buffer.size(); ++i) {
+        // What was searched while the line came in small reads is not searched again.
+        for (qsizetype i = std::max(m_pos, m_searched); i < m_buffer.size(); ++i) {
             if (m_buffer[i] == '\r' || m_buffer[i] == '\n')
                 return i;
         }
+        m_searched = m_buffer.size();
         return -1;
     }
     // Appends the next block of the file; false at its end or on a read error.
@@ -109,6 +113,7 @@ private:
             return false;
         }
         m_buffer.remove(0, m_pos);
+        m_searched = std::max<qsizetype>(m_searched - m_pos, 0);
         m_pos = 0;
         const qsizetype old = m_buffer.size();
         m_buffer.resize(old + kBlock);
@@ -134,6 +139,7 @@ private:
     QStringDecoder m_decoder;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qsizetype m_searched = 0; // the buffer up to here holds no line end after m_pos
     bool m_failed = false;
     bool m_atEnd = false;
     bool m_tooLarge = false;

@@ -270,6 +270,17 @@ TEST_F(TextReportTest, LongLinesRunOnAtTheSamePitchAndBlanksHoldColumns)
     EXPECT_EQ(control.lineAt(1, 6 * 240), QStringLiteral("AB"));
 }
 
+// A line is cut at 64 KiB and the rest of it dropped: also when its end is read in the same block as its
+// cut, which is how a file arrives, and not only when it comes in small pieces.
+TEST_F(TextReportTest, AnOverlongLineIsCutAtTheSamePlaceWhereverItsEndFalls)
+{
+    constexpr int kCut = 64 * 1024;
+    RecordingPrintControl& control = print({QString(100'000, u'A'), QString(200'000, u'B'), QStringLiteral("C")});
+    EXPECT_EQ(control.lineAt(1, 3 * 240), QString(kCut, u'A'));
+    EXPECT_EQ(control.lineAt(1, 4 * 240), QString(kCut, u'B'));
+    EXPECT_EQ(control.lineAt(1, 5 * 240), QStringLiteral("C"));
+}
+
 TEST_F(TextReportTest, RulingBoxesEvenRowsOrEveryWrittenRow)
 {
     const QStringList lines{QStringLiteral("r3"), QStringLiteral("r4"), QString(), QStringLiteral("r6"),

@@ -1,3 +1,4 @@
+#include "clirunner.h"
 #include "editor/bendtypelibrary.h"
 
 #include <QDir>
@@ -13,59 +14,15 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    bool crashed = false;
-    QString out;
-    QStringList errLines;
-};
-
-class Cli : public testing::Test {
+class Cli : public CliTest {
 protected:
-    Cli()
-    {
-        // Qt warns on standard error when the runtime folder is missing; give the tool one.
-        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    CliRun run(const QStringList& args) { return runCli(args); }
 
-    CliRun run(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(BENDARIO_CLI), args);
-        CliRun r;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            r.crashed = true;
-            return r;
-        }
-        r.crashed = process.exitStatus() != QProcess::NormalExit;
-        r.exitCode = process.exitCode();
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-        return r;
-    }
-
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
+    using CliTest::write;
     QString write(const QString& name, const BendTypeLibrary& library, const QByteArray& tail = {})
     {
         return write(name, QByteArray(library.data(), library.byteSize()) + tail);
     }
-
-    QTemporaryDir dir;
 };
 
 BendTypeLibrary sample()

@@ -1,3 +1,5 @@
+#include "clirunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,55 +13,16 @@ namespace {
 
 const QString kDemoLibrary = QStringLiteral(DEMO_DIR "/c/KORDEX/DATA/BENDING/BENDARIO.DAT");
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
-
-class PrintoutCommand : public ::testing::Test {
+class PrintoutCommand : public CliTest {
 protected:
     PrintoutCommand()
     {
-        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    CliRun run(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The heading's date is written in the system's locale.
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(BENDARIO_CLI), QStringList{QStringLiteral("printout")} + args);
-        CliRun r;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "bendario-cli printout did not finish";
-            return r;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        r.exitCode = process.exitCode();
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-        return r;
+        setEnv(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        setEnv(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     }
 
-    static QString tool(const QString& name, const QStringList& args)
-    {
-        QProcess p;
-        p.start(name, args);
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    QTemporaryDir dir;
+    CliRun run(const QStringList& args) { return runCli(QStringList{QStringLiteral("printout")} + args); }
 };
 
 const QRegularExpression kHeading(

@@ -1,3 +1,5 @@
+#include "clirunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,52 +11,11 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
-
-class ReportCommand : public ::testing::Test {
+class ReportCommand : public CliTest {
 protected:
-    ReportCommand()
-    {
-        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
-    }
+    ReportCommand() { pdf = dir.filePath(QStringLiteral("out.pdf")); }
 
-    CliRun run(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(BENDARIO_CLI), QStringList{QStringLiteral("report")} + args);
-        CliRun r;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "bendario-cli report did not finish";
-            return r;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        r.exitCode = process.exitCode();
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-        return r;
-    }
-
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
+    CliRun run(const QStringList& args) { return runCli(QStringList{QStringLiteral("report")} + args); }
 
     static QString tool(const QString& name, const QStringList& args)
     {
@@ -88,7 +49,6 @@ protected:
         return bytes;
     }
 
-    QTemporaryDir dir;
     QString pdf;
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// What one run of the real bendario-cli left.
+struct CliRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QStringList errLines;
+};
+
+// Runs bendario-cli in a private temporary folder, which also holds the files a test writes.
+class CliTest : public ::testing::Test {
+protected:
+    CliTest()
+    {
+        // Qt warns on standard error when the runtime folder is missing; give the tool one of its own.
+        QDir(dir.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Extra environment for every run, e.g. the locale.
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+
+    CliRun runCli(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(m_env);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(BENDARIO_CLI), args);
+        CliRun r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "bendario-cli " << args.join(u' ').toStdString() << " did not finish";
+            r.crashed = true;
+            return r;
+        }
+        r.crashed = process.exitStatus() != QProcess::NormalExit;
+        r.exitCode = process.exitCode();
+        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return r;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    // Standard output of another tool (pdftotext, pdfinfo).
+    static QString tool(const QString& name, const QStringList& args)
+    {
+        QProcess p;
+        p.start(name, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+
+private:
+    QProcessEnvironment m_env;
+};

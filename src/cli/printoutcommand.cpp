@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/pdfoutput.h"
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
@@ -117,12 +118,10 @@ int runPrintoutCommand(const QStringList& args, CliStreams io)
     settings.PrinterFontName = QStringLiteral("Courier");
     settings.PrinterFontSize = 9.75;
 
-    QtPrintControl control;
-    control.setDevice(QtPrintControl::pdfDeviceName());
-    control.setPdfOutputPath(QFileInfo(pdf).absoluteFilePath());
+    int pages = 0;
     QString error;
-    if (!PrintTextReportUnattended(settings, control, report, request, &error))
-        return fail(error.isEmpty() ? QStringLiteral("printing failed") : error);
-    io.out << control.pageCount() << (control.pageCount() == 1 ? " page" : " pages") << " written to " << pdf << "\n";
+    if (!PrintReportToPdf(settings, report, request, pdf, pages, error))
+        return fail(error);
+    io.out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/pdfoutput.h"
 
 #include "platform/qtprintcontrol.h"
 #include "print/textreport.h"
@@ -121,12 +122,10 @@ int runReportCommand(const QStringList& args, CliStreams io)
     if (!report.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the report %1: %2").arg(request.fileName, report.errorString()));
 
-    QtPrintControl control;
-    control.setDevice(QtPrintControl::pdfDeviceName());
-    control.setPdfOutputPath(QFileInfo(pdf).absoluteFilePath());
+    int pages = 0;
     QString error;
-    if (!PrintTextReportUnattended(settings, control, report, request, &error))
-        return fail(error.isEmpty() ? QStringLiteral("printing failed") : error);
-    io.out << control.pageCount() << (control.pageCount() == 1 ? " page" : " pages") << " written to " << pdf << "\n";
+    if (!PrintReportToPdf(settings, report, request, pdf, pages, error))
+        return fail(error);
+    io.out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
     return 0;
 }

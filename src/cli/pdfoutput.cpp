@@ -1,0 +1,22 @@
+#include "cli/pdfoutput.h"
+
+#include "platform/qtprintcontrol.h"
+#include "print/textreport.h"
+#include "setup/programsettings.h"
+
+#include <QFileInfo>
+
+bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const TextReportRequest& request,
+    const QString& pdf, int& pages, QString& error)
+{
+    QtPrintControl control;
+    control.setDevice(QtPrintControl::pdfDeviceName());
+    control.setPdfOutputPath(QFileInfo(pdf).absoluteFilePath());
+    if (!PrintTextReportUnattended(settings, control, report, request, &error)) {
+        if (error.isEmpty())
+            error = QStringLiteral("printing failed");
+        return false;
+    }
+    pages = control.pageCount();
+    return true;
+}

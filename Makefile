@@ -27,7 +27,7 @@ run: build
 	fi
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their own.
 # Any report ends its test process with an error, so the test fails; leaks count as reports.
@@ -38,7 +38,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DBENDARIO_SANITIZE=ON -DBENDARIO_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 # libFuzzer targets, built with clang in a build folder of their own (fuzz/run). fuzz-check replays each
 # seed corpus and runs each target for FUZZ_CHECK_SECONDS; fuzz runs all of them at once for FUZZ_SECONDS.

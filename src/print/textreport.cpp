@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double kRowHeight = 240;
-constexpr int kFirstRow = 3;
 constexpr double kColumnPitch = 8.0 * 1440.0 / 81.0;
 constexpr double kPageBottom = 13608;
 constexpr double kBoxRight = 11232;

@@ -5,6 +5,7 @@
 #include "platform/qtsoundplayer.h"
 #include "platform/qtuserdialogs.h"
 #include "platform/singleinstance.h"
+#include "platform/windowrole.h"
 #include "setup/program.h"
 #include "setup/winseek.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Bendario"));
     QApplication::setDesktopFileName(QStringLiteral("bendario"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bendario")));
+    InstallWindowRoles();
 
     SystemClock clock;
     QtUserDialogs dialogs;

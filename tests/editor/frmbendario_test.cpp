@@ -195,3 +195,23 @@ TEST(SecondInstanceStart, IsRefusedBeforeAnySetupIsRead)
 }
 
 } // namespace
+
+#include "platform/windowrole.h"
+
+#include <QAccessible>
+
+namespace {
+
+TEST(WindowRole, TheMainWindowIsAWindowToAssistiveTechnology)
+{
+    InstallWindowRoles();
+    TestProgram t;
+    NoSearchWindow search;
+    frmBendario window(t.program, search);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("KORDEX - BENDARIO Bend Type Library"));
+}
+
+} // namespace

@@ -79,7 +79,14 @@ QStringList FileViewerCells(const FileViewerSettings& settings, const QString& l
 FileViewerText ReadFileViewerText(QIODevice& device, const QString& shownName)
 {
     FileViewerText text;
-    const QByteArray bytes = device.read(kFileViewerMaxBytes + 1);
+    // A device may hand the file over in pieces; read until its end or just past the limit.
+    QByteArray bytes;
+    while (bytes.size() <= kFileViewerMaxBytes) {
+        const QByteArray piece = device.read(qMin<qint64>(1 << 20, kFileViewerMaxBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > kFileViewerMaxBytes) {
         text.status = FileViewerText::Status::TooLarge;
         text.problem = QStringLiteral("%1 is larger than %2 MB, too large to show.")

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -336,6 +337,42 @@ TEST(ReadFileViewerText, LinesEndAtCrLfCrOrLfAndAreWindows1252)
         EXPECT_EQ(text.status, FileViewerText::Status::Read) << c.name;
         EXPECT_EQ(text.lines, c.lines) << c.name;
     }
+}
+
+// Hands its bytes over a few at a time, as a slow share or a pipe does.
+class PiecemealDevice : public QIODevice {
+public:
+    explicit PiecemealDevice(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>({maxSize, 3, m_bytes.size() - m_pos});
+        if (n <= 0)
+            return 0;
+        std::copy_n(m_bytes.constData() + m_pos, n, data);
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+};
+
+TEST(ReadFileViewerText, AFileHandedOverInPiecesIsReadWhole)
+{
+    PiecemealDevice device("first line\r\nsecond\rthird\n");
+    const FileViewerText text = ReadFileViewerText(device, QStringLiteral("piecemeal.txt"));
+    EXPECT_EQ(text.status, FileViewerText::Status::Read);
+    EXPECT_EQ(
+        text.lines, (QStringList{QStringLiteral("first line"), QStringLiteral("second"), QStringLiteral("third")}));
 }
 
 TEST(ReadFileViewerText, TooManyLinesOrBytesGiveNoLines)

@@ -5,9 +5,10 @@
 #include "setup/programsettings.h"
 
 #include <QFileInfo>
+#include <QTextStream>
 
 bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const TextReportRequest& request,
-    const QString& pdf, int& pages, QString& error)
+    const QString& pdf, QTextStream& out, QString& error)
 {
     QtPrintControl control;
     control.setDevice(QtPrintControl::pdfDeviceName());
@@ -17,6 +18,7 @@ bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const 
             error = QStringLiteral("printing failed");
         return false;
     }
-    pages = control.pageCount();
+    const int pages = control.pageCount();
+    out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
     return true;
 }

@@ -3,10 +3,11 @@
 #include <QString>
 
 class QIODevice;
+class QTextStream;
 struct ProgramSettings;
 struct TextReportRequest;
 
-// Prints the report through the print engine to a PDF file, with no dialog. False with the reason when
-// it could not; on success `pages` holds the number of pages written.
+// Prints the report through the print engine to a PDF file, with no dialog, and says on `out` how many
+// pages it wrote. False with the reason when it could not.
 bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const TextReportRequest& request,
-    const QString& pdf, int& pages, QString& error);
+    const QString& pdf, QTextStream& out, QString& error);

@@ -118,10 +118,8 @@ int runPrintoutCommand(const QStringList& args, CliStreams io)
     settings.PrinterFontName = QStringLiteral("Courier");
     settings.PrinterFontSize = 9.75;
 
-    int pages = 0;
     QString error;
-    if (!PrintReportToPdf(settings, report, request, pdf, pages, error))
+    if (!PrintReportToPdf(settings, report, request, pdf, io.out, error))
         return fail(error);
-    io.out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
     return 0;
 }

@@ -122,10 +122,8 @@ int runReportCommand(const QStringList& args, CliStreams io)
     if (!report.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the report %1: %2").arg(request.fileName, report.errorString()));
 
-    int pages = 0;
     QString error;
-    if (!PrintReportToPdf(settings, report, request, pdf, pages, error))
+    if (!PrintReportToPdf(settings, report, request, pdf, io.out, error))
         return fail(error);
-    io.out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
     return 0;
 }

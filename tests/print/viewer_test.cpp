@@ -6,6 +6,7 @@
 #include "platform/spreadgrid.h"
 #include "scriptedmodalrunner.h"
 #include "tempdrives.h"
+#include "trickledevice.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -339,36 +340,9 @@ TEST(ReadFileViewerText, LinesEndAtCrLfCrOrLfAndAreWindows1252)
     }
 }
 
-// Hands its bytes over a few at a time, as a slow share or a pipe does.
-class PiecemealDevice : public QIODevice {
-public:
-    explicit PiecemealDevice(QByteArray bytes)
-        : m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 n = std::min<qint64>({maxSize, 3, m_bytes.size() - m_pos});
-        if (n <= 0)
-            return 0;
-        std::copy_n(m_bytes.constData() + m_pos, n, data);
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_pos = 0;
-};
-
 TEST(ReadFileViewerText, AFileHandedOverInPiecesIsReadWhole)
 {
-    PiecemealDevice device("first line\r\nsecond\rthird\n");
+    TrickleDevice device("first line\r\nsecond\rthird\n", 3);
     const FileViewerText text = ReadFileViewerText(device, QStringLiteral("piecemeal.txt"));
     EXPECT_EQ(text.status, FileViewerText::Status::Read);
     EXPECT_EQ(

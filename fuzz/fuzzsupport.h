@@ -4,8 +4,8 @@
 #include "platform/mousepointer.h"
 #include "platform/soundplayer.h"
 #include "platform/userdialogs.h"
-#include "setup/program.h"
-#include "setup/searchwindowopener.h"
+#include "state/program.h"
+#include "state/searchwindowopener.h"
 #include "trickledevice.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 #include "print/textreport.h"
 #include "recordingprintcontrol.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 #include "editor/bendtypelibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // enscript | ps2pdf and cups-filters' texttopdf on the same text where they are installed. Each reports
 // milliseconds a page and the PDF's size; the engine also the memory its kept pages hold.
 
-#include "platform/qtprintcontrol.h"
 #include "print/textreport.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
+#include "widgets/qtprintcontrol.h"
 
 #include <QElapsedTimer>
 #include <QFile>

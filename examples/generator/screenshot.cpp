@@ -1,13 +1,13 @@
 // Takes the README's picture: the main window editing a demo bend type. Run it through
 // scripts/screenshot, which starts it under Xvfb on a copy of the demo installation.
-#include "editor/frmbendario.h"
 #include "platform/clock.h"
-#include "platform/modalrunner.h"
 #include "platform/mousepointer.h"
-#include "platform/singleinstance.h"
 #include "platform/soundplayer.h"
-#include "setup/program.h"
-#include "setup/winseek.h"
+#include "state/program.h"
+#include "widgets/modalrunner.h"
+#include "widgets/singleinstance.h"
+#include "windows/frmbendario.h"
+#include "windows/winseek.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -1,13 +1,13 @@
-#include "editor/frmbendario.h"
 #include "platform/clock.h"
-#include "platform/modalrunner.h"
-#include "platform/qtmousepointer.h"
-#include "platform/qtsoundplayer.h"
-#include "platform/qtuserdialogs.h"
-#include "platform/singleinstance.h"
-#include "platform/windowrole.h"
-#include "setup/program.h"
-#include "setup/winseek.h"
+#include "state/program.h"
+#include "widgets/modalrunner.h"
+#include "widgets/qtmousepointer.h"
+#include "widgets/qtsoundplayer.h"
+#include "widgets/qtuserdialogs.h"
+#include "widgets/singleinstance.h"
+#include "widgets/windowrole.h"
+#include "windows/frmbendario.h"
+#include "windows/winseek.h"
 
 #include <QApplication>
 #include <QIcon>

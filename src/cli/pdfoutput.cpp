@@ -1,8 +1,8 @@
 #include "cli/pdfoutput.h"
 
-#include "platform/qtprintcontrol.h"
 #include "print/textreport.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
+#include "widgets/qtprintcontrol.h"
 
 #include <QFileInfo>
 #include <QTextStream>

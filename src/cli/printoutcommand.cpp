@@ -5,10 +5,10 @@
 #include "editor/editingsheet.h"
 #include "editor/formulaprintout.h"
 #include "platform/clock.h"
-#include "platform/qtprintcontrol.h"
 #include "print/textreport.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 #include "util/text.h"
+#include "widgets/qtprintcontrol.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "cli/commands.h"
 #include "cli/pdfoutput.h"
 
-#include "platform/qtprintcontrol.h"
 #include "print/textreport.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 #include "util/numeric.h"
 #include "util/text.h"
+#include "widgets/qtprintcontrol.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -229,7 +229,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     QFile device;
     QString localPath;
     QString why;
-    if (!OpenSharedForRead(readSettings, localPath, file, device, &why)) {
+    if (!OpenSharedForRead(readSettings.sharedRead(), localPath, file, device, &why)) {
         if (error)
             *error = why;
         if (warning)

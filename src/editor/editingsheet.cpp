@@ -1,7 +1,7 @@
 #include "editor/editingsheet.h"
 
 #include "editor/bendtypelibrary.h"
-#include "setup/program.h"
+#include "state/program.h"
 #include "util/numeric.h"
 #include "util/pause.h"
 #include "util/text.h"

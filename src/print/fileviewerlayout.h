@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/fileviewersettings.h"
+#include "state/fileviewersettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "print/textreport.h"
 
 #include "platform/hostpaths.h"
-#include "print/printcontrol.h"
+#include "platform/printcontrol.h"
 #include "print/printjobwindows.h"
-#include "setup/program.h"
+#include "state/program.h"
 #include "util/files.h"
 #include "util/numeric.h"
 #include "util/soundcue.h"
@@ -406,7 +406,7 @@ void restorePrinterState(const SavedPrinterState& saved, PrintJobWindows& window
 void tellFileError(
     Program& program, const QString& title, const QString& action, const QString& fileName, const QString& reason)
 {
-    PlayCue(Cue::Alert, program.settings, program.sound);
+    PlayCue(Cue::Alert, program.settings.cueFiles(), program.sound);
     program.dialogs.message(
         FileErrorText(action, fileName, reason), title, DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
 }

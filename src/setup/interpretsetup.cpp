@@ -1,7 +1,7 @@
 #include "setup/interpretsetup.h"
 
-#include "setup/program.h"
-#include "setup/searchwindowopener.h"
+#include "state/program.h"
+#include "state/searchwindowopener.h"
 #include "util/files.h"
 #include "util/numeric.h"
 #include "util/soundcue.h"
@@ -94,7 +94,7 @@ void AskForDataDrive(Program& program, SearchWindowOpener& opener)
                 && FolderExists(choice.ChosenDrive + QStringLiteral("\\KORDEX\\DATA\\"))) {
                 s.DataDrive = choice.ChosenDrive;
                 choice.Changed = true;
-                PlayCue(Cue::Done, s, program.sound);
+                PlayCue(Cue::Done, s.cueFiles(), program.sound);
                 program.dialogs.message(QStringLiteral("For the duration of this KORDEX session,\r\n\r\n"
                                                        "the DATA DRIVE is changed to ")
                         + s.DataDrive,
@@ -103,7 +103,7 @@ void AskForDataDrive(Program& program, SearchWindowOpener& opener)
             }
         }
 
-        PlayCue(Cue::Alert, s, program.sound);
+        PlayCue(Cue::Alert, s.cueFiles(), program.sound);
         const QString m = choice.ChosenDrive
             + (SameText(choice.ChosenDrive, s.DataDrive) ? QStringLiteral(" is your usual DATA DRIVE")
                                                          : QStringLiteral(" is an INVALID DATA DRIVE"));

@@ -2,7 +2,7 @@
 
 #include "platform/hostpaths.h"
 #include "setup/interpretsetup.h"
-#include "setup/program.h"
+#include "state/program.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/pause.h"
@@ -220,7 +220,7 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
     SetupReadOutcome outcome;
     const auto report = [&](const QString& text) {
         outcome.problems << text;
-        PlayCue(Cue::Alert, program.settings, program.sound);
+        PlayCue(Cue::Alert, program.settings.cueFiles(), program.sound);
         program.dialogs.message(text, kSheetTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     };
     const QString goingOn = QStringLiteral(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/setuplines.h"
+#include "state/setuplines.h"
 
 #include <QByteArray>
 #include <QString>

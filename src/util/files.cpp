@@ -1,7 +1,6 @@
 #include "util/files.h"
 
 #include "platform/hostpaths.h"
-#include "setup/programsettings.h"
 #include "util/pause.h"
 #include "util/text.h"
 
@@ -179,10 +178,10 @@ QString PipeOrDeviceReason()
     return QStringLiteral("it is a pipe or a device, not a file");
 }
 
-bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error)
+bool FileLenRetry(int retryMillis, const QString& path, qint64& length, QString* error)
 {
     const QString host = HostPaths::toHost(path);
-    const bool ok = RetryFor(settings.FileRetryMillis, [&] {
+    const bool ok = RetryFor(retryMillis, [&] {
         const QFileInfo info(host);
         if (!info.exists() || info.isDir())
             return false;
@@ -198,11 +197,11 @@ bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& 
 }
 
 bool OpenSharedForRead(
-    const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file, QString* error)
+    const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file, QString* error)
 {
     QString toOpen = path;
-    if (settings.UseLocalCopy) {
-        localPath = TrimAll(settings.LocalCopyFolder + FileNamePart(path).toUpper());
+    if (options.useLocalCopy) {
+        localPath = TrimAll(options.localCopyFolder + FileNamePart(path).toUpper());
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (CopyFileReplacing(path, localPath)) {
                 Pause(0.01);
@@ -220,7 +219,7 @@ bool OpenSharedForRead(
             *error = FileErrorText(QStringLiteral("open"), toOpen, PipeOrDeviceReason());
         return false;
     }
-    const bool ok = RetryFor(settings.FileRetryMillis, [&] {
+    const bool ok = RetryFor(options.retryMillis, [&] {
         if (QFileInfo(file.fileName()).isDir())
             return false;
         return file.open(QIODevice::ReadOnly);

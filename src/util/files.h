@@ -7,11 +7,20 @@
 
 class QFile;
 class QIODevice;
-struct ProgramSettings;
+
+// Retries of a failing file step go on for at most this long before the failure goes to the caller.
+inline constexpr int kFileRetryMillis = 3000;
+
+// How a shared file is read: how long a failing step is retried, and whether through a local copy.
+struct SharedReadOptions {
+    int retryMillis = kFileRetryMillis;
+    bool useLocalCopy = false;
+    QString localCopyFolder;
+};
 
 // File routines over Windows path texts; every one goes through the host path layer.
 // Existence tests never fail: any trouble gives false. Routines that retry do so after 1 ms for at most
-// `FileRetryMillis` of the settings, then hand the failure, with the path and the system's reason, back.
+// the retry time they are given, then hand the failure, with the path and the system's reason, back.
 
 bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
@@ -26,12 +35,12 @@ bool IsPipeOrDevice(const QString& hostPath);
 // "it is a pipe or a device, not a file"
 QString PipeOrDeviceReason();
 
-bool FileLenRetry(const ProgramSettings& settings, const QString& path, qint64& length, QString* error = nullptr);
+bool FileLenRetry(int retryMillis, const QString& path, qint64& length, QString* error = nullptr);
 
-// Opens `file` for reading: the file at `path`, or with UseLocalCopy a copy of it in LocalCopyFolder, whose
+// Opens `file` for reading: the file at `path`, or with `useLocalCopy` a copy of it in `localCopyFolder`, whose
 // Windows path is then left in `localPath`.
 bool OpenSharedForRead(
-    const ProgramSettings& settings, QString& localPath, const QString& path, QFile& file, QString* error = nullptr);
+    const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file, QString* error = nullptr);
 
 // Deletes the file if it exists; one try, the caller retries.
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);

@@ -2,23 +2,22 @@
 
 #include "platform/hostpaths.h"
 #include "platform/soundplayer.h"
-#include "setup/programsettings.h"
 #include "util/files.h"
 #include "util/text.h"
 
-void PlayCue(int kind, const ProgramSettings& settings, SoundPlayer& player)
+void PlayCue(int kind, const CueFiles& files, SoundPlayer& player)
 {
     QString file;
     if (kind == 1) {
         file = QStringLiteral("C:\\windows\\media\\tada.wav");
-        if (!IsBlank(settings.DoneSoundFile) && FileExists(settings.DoneSoundFile))
-            file = settings.DoneSoundFile;
+        if (!IsBlank(files.done) && FileExists(files.done))
+            file = files.done;
     } else if (kind == 2) {
         file = QStringLiteral("C:\\windows\\media\\music~16.wav");
         if (!FileExists(file))
             file = QStringLiteral("C:\\windows\\media\\ir_begin.wav");
-        if (!IsBlank(settings.AlertSoundFile) && FileExists(settings.AlertSoundFile))
-            file = settings.AlertSoundFile;
+        if (!IsBlank(files.alert) && FileExists(files.alert))
+            file = files.alert;
         if (!FileExists(file))
             file = QStringLiteral("C:\\windows\\media\\Windows XP Error.wav");
     }

@@ -4,9 +4,9 @@
 #include "mainwindowfixture.h"
 #include "recordingjobwindows.h"
 
-#include "print/frmviewfilebig.h"
 #include "print/textreport.h"
 #include "setup/setupstore.h"
+#include "windows/frmviewfilebig.h"
 
 #include <QDir>
 #include <QPushButton>

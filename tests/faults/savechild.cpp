@@ -10,8 +10,8 @@
 #include "platform/mousepointer.h"
 #include "platform/soundplayer.h"
 #include "platform/userdialogs.h"
-#include "setup/program.h"
 #include "setup/setupstore.h"
+#include "state/program.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/bendtypelibrary.h"
-#include "setup/setuplines.h"
+#include "state/setuplines.h"
 
 #include <QBuffer>
 #include <QByteArray>

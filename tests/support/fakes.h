@@ -4,7 +4,7 @@
 #include "platform/mousepointer.h"
 #include "platform/soundplayer.h"
 #include "platform/userdialogs.h"
-#include "setup/program.h"
+#include "state/program.h"
 
 #include <QStringList>
 

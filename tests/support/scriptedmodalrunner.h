@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/modalrunner.h"
+#include "widgets/modalrunner.h"
 
 #include <QDialog>
 

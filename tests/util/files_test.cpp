@@ -80,10 +80,10 @@ TEST(FileLenRetry, ReportsAMissingFileInsteadOfHanging)
     TestProgram t;
     drives.writeFile(QStringLiteral("C:\\X.DAT"), QByteArray(1662, 'a'));
     qint64 length = -1;
-    EXPECT_TRUE(FileLenRetry(t.settings(), QStringLiteral("C:\\X.DAT"), length));
+    EXPECT_TRUE(FileLenRetry(t.settings().FileRetryMillis, QStringLiteral("C:\\X.DAT"), length));
     EXPECT_EQ(length, 1662);
     QString error;
-    EXPECT_FALSE(FileLenRetry(t.settings(), QStringLiteral("C:\\NONE.DAT"), length, &error));
+    EXPECT_FALSE(FileLenRetry(t.settings().FileRetryMillis, QStringLiteral("C:\\NONE.DAT"), length, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\NONE.DAT"))) << error.toStdString();
 }
 
@@ -96,14 +96,16 @@ TEST(OpenSharedForRead, ReadsThroughALocalCopyWhenAsked)
 
     QString local = QStringLiteral("untouched");
     QFile direct;
-    ASSERT_TRUE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), direct));
+    ASSERT_TRUE(
+        OpenSharedForRead(t.settings().sharedRead(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), direct));
     EXPECT_EQ(local, QStringLiteral("untouched"));
     EXPECT_EQ(direct.readAll(), QByteArray("records"));
 
     t.settings().UseLocalCopy = true;
     t.settings().LocalCopyFolder = QStringLiteral("C:\\KORDEX\\SYSTEM\\misc\\");
     QFile viaCopy;
-    ASSERT_TRUE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), viaCopy));
+    ASSERT_TRUE(
+        OpenSharedForRead(t.settings().sharedRead(), local, QStringLiteral("D:\\KORDEX\\DATA\\lib.dat"), viaCopy));
     EXPECT_EQ(local, QStringLiteral("C:\\KORDEX\\SYSTEM\\misc\\LIB.DAT"));
     EXPECT_EQ(viaCopy.readAll(), QByteArray("records"));
     EXPECT_EQ(drives.readFile(local), QByteArray("records"));
@@ -111,7 +113,7 @@ TEST(OpenSharedForRead, ReadsThroughALocalCopyWhenAsked)
     QFile missing;
     QString error;
     t.settings().UseLocalCopy = false;
-    EXPECT_FALSE(OpenSharedForRead(t.settings(), local, QStringLiteral("D:\\NONE"), missing, &error));
+    EXPECT_FALSE(OpenSharedForRead(t.settings().sharedRead(), local, QStringLiteral("D:\\NONE"), missing, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("D:\\NONE")));
 }
 
@@ -206,7 +208,7 @@ TEST(PlayCue, ChoosesTheFileByItsOrder)
         for (const QString& f : c.present)
             drives.writeFile(f, "RIFF");
         t.settings().AlertSoundFile = c.alertSetting;
-        PlayCue(c.kind, t.settings(), t.sound);
+        PlayCue(c.kind, t.settings().cueFiles(), t.sound);
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(t.sound.played.isEmpty()) << c.name;
         } else {
@@ -223,9 +225,9 @@ TEST(PlayCue, DoneCueTakesTheSettingWhenItExists)
     drives.writeFile(QStringLiteral("C:\\windows\\media\\tada.wav"), "RIFF");
     drives.writeFile(QStringLiteral("C:\\SOUNDS\\DONE.WAV"), "RIFF");
     t.settings().DoneSoundFile = QStringLiteral("C:\\SOUNDS\\DONE.WAV");
-    PlayCue(Cue::Done, t.settings(), t.sound);
+    PlayCue(Cue::Done, t.settings().cueFiles(), t.sound);
     t.settings().DoneSoundFile = QStringLiteral("C:\\SOUNDS\\GONE.WAV");
-    PlayCue(Cue::Done, t.settings(), t.sound);
+    PlayCue(Cue::Done, t.settings().cueFiles(), t.sound);
     ASSERT_EQ(t.sound.played.size(), 2);
     EXPECT_EQ(t.sound.played[0], HostPaths::toHost(QStringLiteral("C:\\SOUNDS\\DONE.WAV")));
     EXPECT_EQ(t.sound.played[1], HostPaths::toHost(QStringLiteral("C:\\windows\\media\\tada.wav")));

@@ -1,8 +1,0 @@
-#include "platform/modalrunner.h"
-
-#include <QDialog>
-
-int ModalRunner::run(QDialog& dialog)
-{
-    return dialog.exec();
-}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "widgets/viewableprintcontrol.h"
+
+#include <QFont>
+#include <QHash>
+#include <QObject>
+#include <QRawFont>
+#include <QRgb>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ModalRunner;
+class QPainter;
+class QPagedPaintDevice;
+
+// The print and preview control over Qt's printing. Pages are kept as a compact list of glyph runs (one a
+// line, each glyph with its own position), fallback texts for characters the font lacks, and rectangles, all
+// in twips; they are painted when a page is shown or printed. Printing goes through QPrinter, or QPdfWriter
+// for the "PDF file" device, converting twips to the device's dots. Letter paper.
+class QtPrintControl : public QObject, public ViewablePrintControl {
+    Q_OBJECT
+public:
+    explicit QtPrintControl(ModalRunner* modal = nullptr, QObject* parent = nullptr);
+    ~QtPrintControl() override;
+
+    static QString pdfDeviceName();
+
+    // The "PDF file" device writes this host path without asking; empty (the default) asks where with a
+    // file dialog at each print.
+    void setPdfOutputPath(const QString& hostPath) { m_pdfPath = hostPath; }
+    // Told each failure of printing, as a sentence for the user.
+    void setErrorReporter(std::function<void(const QString&)> report) { m_report = std::move(report); }
+
+    QStringList devices() const override;
+    QString device() const override { return m_device; }
+    bool setDevice(const QString& name) override;
+    int copies() const override { return m_copies; }
+    bool setCopies(int copies) override;
+    int copyHandling() const override { return m_copyHandling; }
+    bool setCopyHandling(int value) override;
+    int orientation() const override { return m_orientation; }
+    bool setOrientation(int value) override;
+    int status() const override { return m_status; }
+
+    QString fontName() const override { return m_fontName; }
+    bool setFontName(const QString& name) override;
+    double fontSize() const override { return m_fontSize; }
+    bool setFontSize(double points) override;
+    bool fontBold() const override { return m_bold; }
+    void setFontBold(bool bold) override;
+    PrintColour textColour() const override;
+    void setTextColour(PrintColour colour) override;
+
+    double currentX() const override { return m_x; }
+    double currentY() const override { return m_y; }
+    void setCurrentX(double twips) override { m_x = twips; }
+    void setCurrentY(double twips) override { m_y = twips; }
+
+    void printText(QStringView text) override;
+    double textWidth(QStringView text) override;
+    void setBoxStyle(int style) override { m_boxStyle = style; }
+    void drawRectangle(double x1, double y1, double x2, double y2) override;
+
+    void setDocumentName(const QString& name) override { m_documentName = name; }
+    void startDoc() override;
+    void newPage() override;
+    bool endDoc() override;
+    void abortDoc() override;
+
+    bool preview() const override { return m_preview; }
+    void setPreview(bool on) override { m_preview = on; }
+    int pageCount() const override { return static_cast<int>(m_pages.size()); }
+    int currentPage() const override { return m_currentPage; }
+    void setCurrentPage(int page) override;
+    int displayMode() const override { return m_displayMode; }
+    void setDisplayMode(int mode) override;
+
+    bool printPages(int from, int to) override;
+    QString errorText() const override { return m_error; }
+
+    void setKeptValue(int dispatchId, double value) override { m_kept.insert(dispatchId, value); }
+    double keptValue(int dispatchId) const override { return m_kept.value(dispatchId); }
+
+    QWidget* createView(QWidget* parent) override;
+
+    // The paper in twips, as the orientation turns it.
+    QSizeF paperSize() const;
+    // Paints page `page` (from 1) with the painter's units in twips.
+    void paintPage(QPainter& painter, int page) const { paintPage(painter, page, 1, false); }
+    // Memory held by the kept pages, in bytes.
+    std::size_t documentBytes() const;
+
+signals:
+    void documentChanged();
+    void pageShownChanged();
+
+private:
+    struct Glyph {
+        quint32 index = 0;
+        float advance = 0;
+        // 0 unknown yet, 1 drawn from the raw font, 2 drawn by the fallback, 3 nothing drawn.
+        quint8 kind = 0;
+    };
+    struct Font {
+        QString name;
+        double points;
+        bool bold;
+        QFont font;
+        QRawFont raw;
+        double ascent;
+        // The raw font and the fallback font at a device's size, made when first printed on it.
+        mutable QRawFont deviceRaw;
+        mutable QFont deviceFont;
+        mutable double deviceScale = 0;
+        std::array<Glyph, 256> latin{};
+        QHash<char16_t, Glyph> other;
+    };
+    struct Op {
+        enum Kind : quint8 { Run, Text, Box };
+        Kind kind;
+        quint8 style;
+        quint32 font;
+        QRgb colour;
+        float x1, y1, x2, y2;
+        // Run: glyphs first .. first + count; Text: index into texts.
+        quint32 first;
+        quint32 count;
+    };
+    struct PageGlyph {
+        quint32 index;
+        float x;
+    };
+    struct Page {
+        std::vector<Op> ops;
+        std::vector<PageGlyph> glyphs;
+        std::vector<QString> texts;
+    };
+
+    Font& currentFont();
+    Glyph& glyphFor(Font& font, QChar c);
+    Page& page();
+    bool refuse();
+    bool take();
+    bool fail(const QString& error);
+    QString askPdfPath();
+    // `scale` is device units per twip; with `whole`, positions are rounded to whole device units.
+    void paintPage(QPainter& painter, int page, double scale, bool whole) const;
+    bool paintRange(QPagedPaintDevice& device, QPainter& painter, int from, int to, bool copiesByHand);
+    bool printToPdf(int from, int to);
+    bool printToPrinter(int from, int to);
+
+    ModalRunner* m_modal;
+    QString m_pdfPath;
+    std::function<void(const QString&)> m_report;
+
+    QString m_device;
+    int m_copies = 1;
+    int m_copyHandling = 1;
+    int m_orientation = 1;
+    int m_status = 0;
+    QString m_fontName;
+    double m_fontSize = 10;
+    bool m_bold = false;
+    QRgb m_colour = qRgb(0, 0, 0);
+    double m_x = 0;
+    double m_y = 0;
+    int m_boxStyle = 1;
+    QString m_documentName;
+    bool m_preview = false;
+    int m_currentPage = 1;
+    int m_displayMode = 3;
+    QString m_error;
+    QHash<int, double> m_kept;
+
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    std::optional<quint32> m_font;
+    std::vector<Page> m_pages;
+};

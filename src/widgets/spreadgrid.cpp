@@ -1,0 +1,198 @@
+#include "widgets/spreadgrid.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+class SpreadGridDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadGridDelegate(SpreadGrid* grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int max = m_grid->maxEditLength(index.column() + 1);
+            if (max > 0)
+                line->setMaxLength(max);
+        }
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString before = index.data(Qt::EditRole).toString();
+        QStyledItemDelegate::setModelData(editor, model, index);
+        const QString after = index.data(Qt::EditRole).toString();
+        if (before != after) {
+            m_grid->m_pendingCol = index.column() + 1;
+            m_grid->m_pendingRow = index.row() + 1;
+        }
+    }
+
+private:
+    SpreadGrid* m_grid;
+};
+
+SpreadGrid::SpreadGrid(QWidget* parent)
+    : QTableWidget(parent)
+{
+    setItemDelegate(new SpreadGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        // Only a move from another control of the same window counts: focus that comes back when a
+        // message box closes is no arrival, or a handler that shows a box would be entered again and again.
+        if (inside(now) && old && !inside(old) && old->window() == window())
+            emit GotFocus();
+    });
+}
+
+void SpreadGrid::setMaxRows(int rows)
+{
+    setRowCount(rows);
+}
+
+void SpreadGrid::setMaxCols(int cols)
+{
+    setColumnCount(cols);
+    m_maxLength.resize(cols);
+}
+
+QTableWidgetItem* SpreadGrid::itemAt1(int col, int row, bool create)
+{
+    if (col < 1 || row < 1 || col > columnCount() || row > rowCount())
+        return nullptr;
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    if (!it && create) {
+        it = new QTableWidgetItem;
+        setItem(row - 1, col - 1, it);
+    }
+    return it;
+}
+
+QString SpreadGrid::text(int col, int row) const
+{
+    if (col < 1 || row < 1 || col > columnCount() || row > rowCount())
+        return QString();
+    const QTableWidgetItem* it = item(row - 1, col - 1);
+    return it ? it->text() : QString();
+}
+
+void SpreadGrid::setText(int col, int row, const QString& text)
+{
+    if (QTableWidgetItem* it = itemAt1(col, row, true))
+        it->setText(text);
+}
+
+void SpreadGrid::setHeaderText(int col, const QString& text)
+{
+    if (col < 1 || col > columnCount())
+        return;
+    QTableWidgetItem* header = horizontalHeaderItem(col - 1);
+    if (!header) {
+        header = new QTableWidgetItem;
+        setHorizontalHeaderItem(col - 1, header);
+    }
+    header->setText(text);
+}
+
+void SpreadGrid::setColumnWidthChars(int col, double chars)
+{
+    if (col < 1 || col > columnCount())
+        return;
+    const QFontMetricsF metrics(font());
+    // The cell's own margins come on top of the characters.
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 3);
+    setColumnWidth(col - 1, qRound(chars * metrics.horizontalAdvance(u'0')) + padding);
+}
+
+double SpreadGrid::columnWidthChars(int col) const
+{
+    if (col < 1 || col > columnCount())
+        return 0;
+    const QFontMetricsF metrics(font());
+    return columnWidth(col - 1) / metrics.horizontalAdvance(u'0');
+}
+
+void SpreadGrid::setLocked(int col, int row, bool locked)
+{
+    if (QTableWidgetItem* it = itemAt1(col, row, true)) {
+        Qt::ItemFlags flags = it->flags();
+        it->setFlags(locked ? flags & ~Qt::ItemIsEditable : flags | Qt::ItemIsEditable);
+    }
+}
+
+bool SpreadGrid::isLocked(int col, int row) const
+{
+    if (col < 1 || row < 1 || col > columnCount() || row > rowCount())
+        return true;
+    const QTableWidgetItem* it = item(row - 1, col - 1);
+    return it && !(it->flags() & Qt::ItemIsEditable);
+}
+
+void SpreadGrid::setMaxEditLength(int col, int length)
+{
+    if (col >= 1 && col <= m_maxLength.size())
+        m_maxLength[col - 1] = length;
+}
+
+int SpreadGrid::maxEditLength(int col) const
+{
+    return col >= 1 && col <= m_maxLength.size() ? m_maxLength[col - 1] : 0;
+}
+
+void SpreadGrid::setGridFont(const QFont& font)
+{
+    setFont(font);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+}
+
+void SpreadGrid::setActiveCell(int col, int row)
+{
+    if (col >= 1 && row >= 1 && col <= columnCount() && row <= rowCount())
+        setCurrentCell(row - 1, col - 1);
+}
+
+void SpreadGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Delete empties the current cell, as an edit by the user.
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        const int col = activeCol();
+        const int row = activeRow();
+        if (!isLocked(col, row)) {
+            const QString before = text(col, row);
+            setText(col, row, QString());
+            userEdited(col, row, before, QString());
+        }
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void SpreadGrid::userEdited(int col, int row, const QString& before, const QString& after)
+{
+    if (before != after)
+        emit Change(col, row);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableWidget::closeEditor(editor, hint);
+    const int col = m_pendingCol;
+    const int row = m_pendingRow;
+    m_pendingCol = m_pendingRow = 0;
+    if (col > 0 && row > 0)
+        emit Change(col, row);
+}

@@ -1,0 +1,363 @@
+#include "windows/frmbendario.h"
+
+#include "editor/mainlayout.h"
+#include "setup/setupstore.h"
+#include "state/program.h"
+#include "util/files.h"
+#include "util/soundcue.h"
+#include "util/text.h"
+#include "widgets/screen.h"
+#include "widgets/singleinstance.h"
+#include "widgets/spreadgrid.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Sorted as the platform's sorted list box sorts: alphabetically, without regard to case.
+class CodeItem : public QListWidgetItem {
+public:
+    explicit CodeItem(const QString& stored)
+        : m_stored(stored)
+    {
+        QString shown = stored;
+        shown.replace(QChar(u'\0'), QChar(u' '));
+        setText(shown);
+    }
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const auto* code = dynamic_cast<const CodeItem*>(&other);
+        const QString otherText = code ? code->m_stored : other.text();
+        const int byCase = m_stored.compare(otherText, Qt::CaseInsensitive);
+        return byCase != 0 ? byCase < 0 : m_stored < otherText;
+    }
+    const QString& stored() const { return m_stored; }
+
+private:
+    QString m_stored;
+};
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+BendTypeList::BendTypeList(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSortingEnabled(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void BendTypeList::addCode(const QString& stored)
+{
+    addItem(new CodeItem(stored));
+}
+
+QString BendTypeList::entryText(int row) const
+{
+    const auto* code = dynamic_cast<const CodeItem*>(item(row));
+    return code ? code->stored() : QString();
+}
+
+void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (itemAt(event->position().toPoint()))
+        emit Click();
+}
+
+void BendTypeList::keyPressEvent(QKeyEvent* event)
+{
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0)
+        emit Click();
+}
+
+frmBendario::frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent)
+    : QWidget(parent)
+    , m_program(program)
+    , m_searchWindow(searchWindow)
+{
+    setObjectName(QStringLiteral("frmBendario"));
+    setWindowTitle(QStringLiteral("KORDEX - BENDARIO Bend Type Library"));
+    buildControls();
+}
+
+frmBendario::~frmBendario() = default;
+
+void frmBendario::buildControls()
+{
+    const auto place = [](QWidget* w, double left, double top, double width, double height) {
+        w->setGeometry(Screen::twipsRect(left, top, width, height));
+    };
+    setGeometry(Screen::twipsRect(1560, 2130, 5820, 3525));
+
+    List1 = new BendTypeList(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(QStringLiteral("Bend types"));
+    place(List1, 240, 120, 1095, 2010);
+
+    Label1 = new QLabel(
+        QStringLiteral("<  Click on a Bend Type to the left, or create a new Bend by clicking to the right >"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    place(Label1, 1560, 240, 5895, 495);
+
+    Label2 = new QLabel(QStringLiteral("Currently Editing Bend Type : None"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont labelFont(QStringLiteral("MS Sans Serif"));
+    labelFont.setPointSizeF(13.5);
+    Label2->setFont(labelFont);
+    place(Label2, 1680, 1560, 6135, 495);
+
+    vaSpread1 = new SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->setAccessibleName(QStringLiteral("Bend type setup"));
+    place(vaSpread1, 240, MainLayout::kGridTop, 10935, 4335);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Help"));
+    Text1->setEnabled(false);
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSizeF(9.75);
+    Text1->setFont(courier);
+    place(Text1, 240, 7080, 11295, MainLayout::kText1Height);
+
+    Label3 = new QLabel(QStringLiteral("Rev 5/1/10"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    place(Label3, 10320, 8400, 1095, 255);
+
+    const auto button = [&](QPushButton*& b, const char* name, const QString& caption, double top) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(caption);
+        place(b, 7560, top, 3615, 375);
+    };
+    button(cmdCreateandeditnew, "cmdCreateandeditnew", QStringLiteral("Create a New Bend Type"), 120);
+    button(cmdImportandmergebendtypefile, "cmdImportandmergebendtypefile",
+        QStringLiteral("Import and Merge Bend Type File"), 600);
+    button(cmdDeletebendtype, "cmdDeletebendtype", QStringLiteral("Delete a Bend Type"), 1080);
+    button(cmdCopytofloppy, "cmdCopytofloppy", QStringLiteral("Copy the Bend Type File TO Floppy Disk"), 1560);
+    button(cmdPrintbendtype, "cmdPrintbendtype", QStringLiteral("Print Formulas for this Bend Type"), 2040);
+
+    connect(List1, &BendTypeList::Click, this, &frmBendario::List1_Click);
+    connect(vaSpread1, &SpreadGrid::GotFocus, this, &frmBendario::vaSpread1_GotFocus);
+    connect(vaSpread1, &SpreadGrid::Change, this, &frmBendario::vaSpread1_Change);
+    connect(cmdCreateandeditnew, &QPushButton::clicked, this, &frmBendario::cmdCreateandeditnew_Click);
+    connect(cmdDeletebendtype, &QPushButton::clicked, this, &frmBendario::cmdDeletebendtype_Click);
+    connect(
+        cmdImportandmergebendtypefile, &QPushButton::clicked, this, &frmBendario::cmdImportandmergebendtypefile_Click);
+    connect(cmdCopytofloppy, &QPushButton::clicked, this, &frmBendario::cmdCopytofloppy_Click);
+    connect(cmdPrintbendtype, &QPushButton::clicked, this, &frmBendario::cmdPrintbendtype_Click);
+}
+
+void frmBendario::alert()
+{
+    PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
+}
+
+void frmBendario::focusGrid()
+{
+    vaSpread1->setFocus();
+}
+
+bool frmBendario::Form_Load(SingleInstance& instance)
+{
+    if (!instance.tryLock()) {
+        alert();
+        m_program.dialogs.message(
+            QStringLiteral("First Click OK,") + kCrLf + kCrLf + QStringLiteral("Then find Bendario on your Taskbar"),
+            QStringLiteral("Bendario is already running!"), DialogButtons::Ok, DialogIcon::Exclamation,
+            DialogAnswer::Ok);
+        return false;
+    }
+
+    ReadSetup(m_program, m_searchWindow);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
+    savearraytobtx();
+    layoutLowerPart();
+    setupgrid();
+
+    QString error;
+    QString warning;
+    if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning)) {
+        // Saving the empty library over a file that could not be read would lose it.
+        m_saveBlocked = true;
+        alert();
+        m_program.dialogs.message(error + kCrLf + kCrLf
+                + QStringLiteral("The library is shown empty and will not be saved in this session, so that the "
+                                 "file is not overwritten. Close Bendario, make the file readable and start again."),
+            QStringLiteral("Bend Type File Not Read"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+    } else if (!warning.isEmpty()) {
+        m_program.dialogs.message(warning, QStringLiteral("Bend Type File Backup"), DialogButtons::Ok,
+            DialogIcon::Exclamation, DialogAnswer::Ok);
+    }
+    btlistregenerate();
+
+    Text1->setPlainText(
+        QStringLiteral("The BENDARIO Bend Type Library holds all bend types which you have created.\r\n"
+                       "You specify Hvy or Light bending and the bend dimension letters in this bend type, ex "
+                       "BCD:\r\n"
+                       "You give a formula for computing the tag length, ex A+B+G (none=A+B+C+D+E+F+G)\r\n"
+                       "For this type, list all right triangles: ex CHK EHK; also, leg formulas, ex "
+                       "O=B+D+F+2*K\r\n"
+                       "For bend deducts, enter bends as an angle or formula, ex AB=90 BC=45  "
+                       "CD=180-ARCTAN(K/H)\r\n"));
+    Text1->setEnabled(false);
+
+    m_bendTypeFolder = m_program.settings.DataDrive + QStringLiteral("\\KORDEX\\DATA\\bendtype");
+    MakeFolder(m_bendTypeFolder);
+    btlistregenerate();
+    return true;
+}
+
+void frmBendario::layoutLowerPart()
+{
+    const double windowHeight = Screen::toTwipsY(height());
+    const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight);
+    QRect grid = vaSpread1->geometry();
+    grid.setHeight(qMax(Screen::toPixelsY(lower.gridHeight), 0));
+    vaSpread1->setGeometry(grid);
+    Text1->move(Text1->x(), Screen::toPixelsY(lower.text1Top));
+    Label3->move(Label3->x(), Screen::toPixelsY(lower.label3Top));
+}
+
+void frmBendario::setupgrid()
+{
+    QFont font(QStringLiteral("courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(9.75);
+    vaSpread1->setGridFont(font);
+    vaSpread1->setMaxCols(2);
+    vaSpread1->setMaxRows(EditingSheet::kLines);
+    vaSpread1->setColumnWidthChars(1, 42);
+    vaSpread1->setColumnWidthChars(2, 42);
+    vaSpread1->setHeaderText(1, QStringLiteral("Bend Type Setup Prompt"));
+    vaSpread1->setHeaderText(2, QStringLiteral("Bend Type Setup Input"));
+    vaSpread1->setMaxEditLength(2, 40);
+    for (int r = 1; r <= EditingSheet::kLines; ++r) {
+        vaSpread1->setText(1, r, StripTrailingNuls(m_sheet.prompt(r)));
+        vaSpread1->setText(2, r, StripTrailingNuls(m_sheet.value(r)));
+        vaSpread1->setLocked(1, r, true);
+    }
+    vaSpread1->setActiveCell(2, 1);
+}
+
+void frmBendario::btlistregenerate()
+{
+    List1->clear();
+    for (int i = 1; i <= m_library.count(); ++i)
+        List1->addCode(m_library[i].typeName());
+    List1->update();
+}
+
+void frmBendario::List1_Click()
+{
+    if (m_inListClick)
+        return;
+    m_inListClick = true;
+    for (int row = 0; row < List1->count(); ++row) {
+        if (!List1->item(row)->isSelected())
+            continue;
+        const QString code = TrimAll(List1->entryText(row));
+        if (SameText(code, m_currentBendType)) {
+            m_program.dialogs.message(
+                code + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+            break;
+        }
+        Saveandrefresh();
+        m_currentBendType = code;
+        newfile();
+        m_program.dialogs.message(
+            QStringLiteral("Now you can Edit Bend Type File: ") + code, QStringLiteral("Bend Type File"));
+        break;
+    }
+    m_inListClick = false;
+    focusGrid();
+}
+
+void frmBendario::newfile()
+{
+    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + m_currentBendType);
+    savearraytobtx();
+    btxtogrid();
+    focusGrid();
+}
+
+void frmBendario::savearraytobtx()
+{
+    m_sheet.savearraytobtx(m_library, m_currentBendType);
+}
+
+void frmBendario::btxtogrid()
+{
+    m_program.pointer.setBusy(true);
+    for (int i = 1; i <= vaSpread1->maxRows(); ++i) {
+        vaSpread1->setText(1, i, LeftText(m_sheet.line(i), EditingSheet::kPartWidth));
+        vaSpread1->setText(2, i, StripTrailingNuls(m_sheet.value(i)));
+    }
+    vaSpread1->setActiveCell(1, 1);
+    m_program.pointer.setBusy(false);
+}
+
+void frmBendario::vaSpread1_GotFocus()
+{
+    if (!IsBlank(m_currentBendType))
+        return;
+    m_program.dialogs.message(QStringLiteral("Please click on an existing Bend Type to edit, or ") + kCrLf
+            + QStringLiteral("Click on Create a New Bend Type"),
+        QStringLiteral("Please Choose a Bend Type"));
+    List1->setFocus();
+}
+
+bool frmBendario::Saveandrefresh()
+{
+    QString error;
+    bool saved = false;
+    if (m_saveBlocked) {
+        error = QStringLiteral("The bend type library was not read at start-up, so it is not saved over the file.");
+    } else {
+        saved = m_sheet.Saveandrefresh(m_library, m_program, &error);
+    }
+    if (saved)
+        return true;
+    m_program.pointer.setBusy(false);
+    if (!m_closing) {
+        alert();
+        m_program.dialogs.message(error + kCrLf + kCrLf
+                + QStringLiteral("Your changes are kept; Bendario tries again at the next change of bend type "
+                                 "and when it closes."),
+            QStringLiteral("Bend Type File Not Saved"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+    }
+    m_lastSaveError = error;
+    return false;
+}
+
+void frmBendario::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    while (!Saveandrefresh()) {
+        if (m_saveBlocked)
+            break;
+        alert();
+        const DialogAnswer answer = m_program.dialogs.message(m_lastSaveError + kCrLf + kCrLf
+                + QStringLiteral("Retry to try again, or Cancel to close Bendario without saving your changes."),
+            QStringLiteral("Bend Type File Not Saved"), DialogButtons::RetryCancel, DialogIcon::Critical,
+            DialogAnswer::Retry);
+        if (answer != DialogAnswer::Retry)
+            break;
+    }
+    m_closing = false;
+    event->accept();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "editor/bendtypelibrary.h"
+#include "editor/editingsheet.h"
+#include "windows/printwindows.h"
+
+#include <QListWidget>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class SearchWindowOpener;
+class SingleInstance;
+class SpreadGrid;
+struct Program;
+
+// The bend type list. It sorts as the platform's sorted list box does, without regard to case, and
+// raises Click for a mouse click on an entry and for a move of the selection by key.
+class BendTypeList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit BendTypeList(QWidget* parent = nullptr);
+    // Adds the code as stored, NULs and blanks included; it shows NULs as blanks.
+    void addCode(const QString& stored);
+    // The stored text of entry `row` (0-based).
+    QString entryText(int row) const;
+
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The main window: the bend type list, the grid that edits one bend type through the editing sheet,
+// and the library commands.
+class frmBendario : public QWidget {
+    Q_OBJECT
+public:
+    frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent = nullptr);
+    ~frmBendario() override;
+
+    // Start-up. False when the program must end at once (another instance runs).
+    bool Form_Load(SingleInstance& instance);
+
+    // Window methods that the commands share.
+    void btlistregenerate();
+    void newfile();
+    void setupgrid();
+    void btxtogrid();
+    void savearraytobtx();
+    void gridtodata();
+    QString zcelltext(int row, int col) const;
+    void vaspread1formatcell(int col, int row, const QString& text);
+    // Saves the library and clears the sheet's values; tells the user when the file could not be written.
+    bool Saveandrefresh();
+
+    const QString& CurrentBendType() const { return m_currentBendType; }
+    BendTypeLibrary& library() { return m_library; }
+    EditingSheet& sheet() { return m_sheet; }
+    QString bendTypeFolder() const { return m_bendTypeFolder; }
+    // The print job windows, one for the whole run, so that a printer picked in one job stays for the next.
+    PrintWindows& printWindows();
+    void setPrintWindows(std::unique_ptr<PrintWindows> windows) { m_printWindows = std::move(windows); }
+
+    // Event handlers.
+    void List1_Click();
+    void vaSpread1_GotFocus();
+    void vaSpread1_Change(int col, int row);
+    void cmdCreateandeditnew_Click();
+    void cmdDeletebendtype_Click();
+    void cmdImportandmergebendtypefile_Click();
+    void cmdCopytofloppy_Click();
+    void cmdPrintbendtype_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void layoutLowerPart();
+    void alert();
+    // A command ends by giving the grid the focus.
+    void focusGrid();
+
+    Program& m_program;
+    SearchWindowOpener& m_searchWindow;
+    BendTypeLibrary m_library;
+    EditingSheet m_sheet;
+    QString m_currentBendType;
+    QString m_bendTypeFolder;
+    bool m_inListClick = false;
+    bool m_closing = false;
+    // Set when the library file could not be read: saving the empty library would overwrite it.
+    bool m_saveBlocked = false;
+    QString m_lastSaveError;
+    std::unique_ptr<PrintWindows> m_printWindows;
+
+    BendTypeList* List1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    SpreadGrid* vaSpread1 = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* cmdCreateandeditnew = nullptr;
+    QPushButton* cmdImportandmergebendtypefile = nullptr;
+    QPushButton* cmdDeletebendtype = nullptr;
+    QPushButton* cmdCopytofloppy = nullptr;
+    QPushButton* cmdPrintbendtype = nullptr;
+};

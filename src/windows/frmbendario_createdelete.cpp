@@ -1,0 +1,65 @@
+// Creating and deleting bend types.
+#include "editor/builtincatalogue.h"
+#include "editor/librarycommands.h"
+#include "state/program.h"
+#include "util/text.h"
+#include "windows/frmbendario.h"
+
+void frmBendario::cmdCreateandeditnew_Click()
+{
+    const QString code = LibraryCommands::NormalisedCode(m_program.dialogs.input(
+        QStringLiteral("Enter the Bend Type, example: H51"), QStringLiteral("Create New Bend Type"), QString()));
+    if (code.isEmpty()) {
+        focusGrid();
+        return;
+    }
+    if (SameText(code, m_currentBendType)) {
+        m_program.dialogs.message(
+            code + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+        focusGrid();
+        return;
+    }
+    if (m_library.find(code) != 0) {
+        m_program.dialogs.message(
+            code + QStringLiteral(" -- This Bend Type already exists!"), QStringLiteral("Create Bend Type"));
+        focusGrid();
+        return;
+    }
+    if (IsBuiltInBendType(code)) {
+        const QString crlf = QStringLiteral("\r\n");
+        const DialogAnswer answer = m_program.dialogs.message(code
+                + QStringLiteral(" -- This Bend Type is a built-in KORDEX bend type.") + crlf
+                + QStringLiteral("You can redefine this bend type; it will be used in place of the built-in type.")
+                + crlf + crlf + QStringLiteral("Redefine this bend type?"),
+            QStringLiteral("Create Bend Type - Matches Built-in Bend Type ") + code, DialogButtons::YesNo,
+            DialogIcon::None, DialogAnswer::No);
+        if (answer != DialogAnswer::Yes) {
+            focusGrid();
+            return;
+        }
+    }
+    // A blank last record is reused as it stands; otherwise the library grows by an all-zero record.
+    if (!IsBlank(m_library.last().typeName()))
+        m_library.append(BendTypeRecord());
+    m_library.last().setTypeName(code);
+    m_currentBendType = code;
+    btlistregenerate();
+    newfile();
+    focusGrid();
+}
+
+void frmBendario::cmdDeletebendtype_Click()
+{
+    const QString code = LibraryCommands::NormalisedCode(
+        m_program.dialogs.input(QStringLiteral("Enter the Bend Type to Delete, example: H51"),
+            QStringLiteral("Delete a Bend Type"), QString()));
+    if (code.isEmpty()) {
+        focusGrid();
+        return;
+    }
+    m_library.remove(m_library.find(code));
+    btlistregenerate();
+    m_program.dialogs.message(
+        QStringLiteral("Bend Type ") + code + QStringLiteral(" Has been Deleted"), QStringLiteral("Delete Bend Type"));
+    focusGrid();
+}

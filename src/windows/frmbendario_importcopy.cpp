@@ -1,0 +1,90 @@
+// Importing another library file and copying the library to a floppy.
+#include "editor/librarycommands.h"
+#include "state/program.h"
+#include "util/files.h"
+#include "util/soundcue.h"
+#include "util/text.h"
+#include "windows/frmbendario.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kImportTitle = QStringLiteral("Import Bend Type File");
+const QString kCopyTitle = QStringLiteral("Copy Bend Type File to Floppy");
+
+} // namespace
+
+void frmBendario::cmdImportandmergebendtypefile_Click()
+{
+    const QString path = LibraryCommands::NormalisedPath(
+        m_program.dialogs.input(QStringLiteral("Enter the Bend Type file name to Import and Merge"), kImportTitle,
+            QStringLiteral("A:\\BENDARIO.DAT")));
+    if (path.isEmpty()) {
+        focusGrid();
+        return;
+    }
+    if (!FileExists(path)) {
+        alert();
+        m_program.dialogs.message(path + QStringLiteral(": File Not Found"), kImportTitle);
+        focusGrid();
+        return;
+    }
+
+    BendTypeLibrary merged;
+    QString error;
+    // A backup that cannot be made beside the merge file (a write-protected floppy) does not matter to
+    // the import: the warning is not shown.
+    if (!LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error)) {
+        alert();
+        m_program.dialogs.message(error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."), kImportTitle,
+            DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+        focusGrid();
+        return;
+    }
+
+    const LibraryCommands::MergeCounts counts
+        = LibraryCommands::MergeBendTypes(m_library, merged, [this](const QString& code) {
+              PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
+              return m_program.dialogs.input(code + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
+                      + QStringLiteral("Replace? Y/N/All"),
+                  QStringLiteral("Import Bend Type ") + code, QStringLiteral(" "));
+          });
+    // A large merge file is not held while the summary is shown.
+    merged = BendTypeLibrary();
+    btlistregenerate();
+    m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, counts), kImportTitle);
+    focusGrid();
+}
+
+void frmBendario::cmdCopytofloppy_Click()
+{
+    const QString source = StandardLibraryPath(m_program.settings);
+    if (!FileExists(source)) {
+        alert();
+        m_program.dialogs.message(QStringLiteral("File Not Found"), QStringLiteral("Bend Type File"));
+        focusGrid();
+        return;
+    }
+    const QString drive
+        = LibraryCommands::FloppyDrive(m_program.dialogs.input(QStringLiteral("Enter Floppy Drive Letter"),
+            QStringLiteral("Copy Bend Type File TO Floppy"), QStringLiteral("A:")));
+    if (SameText(drive, QStringLiteral("C"))) {
+        m_program.dialogs.message(drive + QStringLiteral(" is an Invalid Drive. Must cancel."), QString());
+        return;
+    }
+    m_program.dialogs.message(QStringLiteral("Insert floppy into Drive ") + drive, QStringLiteral("Copy To Floppy"));
+
+    const QString target = LibraryCommands::FloppyTarget(drive, source);
+    QString why;
+    if (target.isEmpty()) {
+        why = drive.isEmpty() ? QStringLiteral("No drive letter was given.")
+                              : drive + QStringLiteral(" is not a drive letter.");
+    } else if (CopyFileReplacing(source, target, &why)) {
+        m_program.dialogs.message(QStringLiteral("Bend Type File Copied"), kCopyTitle);
+        focusGrid();
+        return;
+    }
+    m_program.dialogs.message(QStringLiteral("Error during File Copy") + kCrLf + kCrLf
+            + QStringLiteral("File NOT Copied!") + kCrLf + kCrLf + why,
+        kCopyTitle, DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+}

@@ -1,0 +1,218 @@
+#include "windows/fvsp.h"
+
+#include "platform/printcontrol.h"
+#include "state/program.h"
+#include "util/numeric.h"
+#include "util/soundcue.h"
+#include "util/text.h"
+#include "widgets/screen.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+template <class W>
+W* place(QWidget* parent, const char* name, const QString& text, double left, double top, double width, double height)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setText(text);
+    w->setAccessibleName(text);
+    w->setGeometry(Screen::twipsRect(left, top, width, height));
+    return w;
+}
+
+} // namespace
+
+FVSP::FVSP(Program& program, PrintControl& control, QWidget* controlView, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_program(program)
+    , m_control(control)
+{
+    setObjectName(QStringLiteral("FVSP"));
+    setWindowTitle(QStringLiteral("KORDEX Print Preview"));
+
+    Label1 = place<QLabel>(this, "Label1",
+        QStringLiteral("Double LEFT Click Below to Zoom IN Double RIGHT Click Below to Zoom OUT"), 120, 120, 3015, 495);
+    Label1->setWordWrap(true);
+    cmdShowallonoroff
+        = place<QPushButton>(this, "cmdShowallonoroff", QStringLiteral("Show All is OFF"), 3600, 120, 1335, 375);
+    cmdPageup = place<QPushButton>(this, "cmdPageup", QStringLiteral("Page UP"), 5040, 120, 1335, 375);
+    cmdPagedn = place<QPushButton>(this, "cmdPagedn", QStringLiteral("Page DOWN"), 6480, 120, 1335, 375);
+    Label2 = place<QLabel>(this, "Label2", QString(), 8040, 240, 1215, 255);
+    Label3 = place<QLabel>(this, "Label3", QStringLiteral("Copies ="), 9240, 240, 615, 375);
+    txtCopies = place<QLineEdit>(this, "txtCopies", QString(), 9960, 240, 255, 285);
+    txtCopies->setMaxLength(1);
+    txtCopies->setAccessibleName(QStringLiteral("Copies"));
+    Label3->setBuddy(txtCopies);
+    cmdPrint = place<QPushButton>(this, "cmdPrint", QStringLiteral("Print Page(s)"), 10560, 120, 1215, 375);
+    for (QPushButton* b : {cmdShowallonoroff, cmdPageup, cmdPagedn, cmdPrint})
+        b->setAutoDefault(false);
+
+    VSPrinter = controlView;
+    VSPrinter->setParent(this);
+    VSPrinter->setObjectName(QStringLiteral("VSPrinter"));
+    VSPrinter->move(Screen::toPixelsX(120), Screen::toPixelsY(600));
+    VSPrinter->installEventFilter(this);
+
+    connect(cmdShowallonoroff, &QPushButton::clicked, this, &FVSP::cmdShowallonoroff_Click);
+    connect(cmdPageup, &QPushButton::clicked, this, &FVSP::cmdPageup_Click);
+    connect(cmdPagedn, &QPushButton::clicked, this, &FVSP::cmdPagedn_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &FVSP::cmdPrint_Click);
+
+    // Load.
+    m_control.setKeptValue(113, 15);
+    if (m_program.settings.SetupDatabaseActive)
+        cmdPrint->setEnabled(false);
+}
+
+void FVSP::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+void FVSP::activate()
+{
+    if (!m_control.preview()) {
+        // Closing from inside the show would leave a modal loop that starts afterwards waiting forever.
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        setFixedSize(area.size());
+        move(area.topLeft());
+    }
+    VSPrinter->resize(std::max(1, width() - VSPrinter->x() - Screen::toPixelsX(360)),
+        std::max(1, height() - VSPrinter->y() - Screen::toPixelsY(720)));
+    m_program.pointer.setBusy(false);
+    txtCopies->setText(QString::number(m_program.printerDialog.Copies));
+    m_control.setCopies(1);
+    setcontrols();
+}
+
+void FVSP::setcontrols()
+{
+    if (m_control.displayMode() == 1) {
+        Label2->setText(QStringLiteral(" %1 Pages").arg(m_control.pageCount()));
+        cmdShowallonoroff->setText(QStringLiteral("Show All is ON"));
+    } else {
+        Label2->setText(QStringLiteral("Page %1 of %2").arg(m_control.currentPage()).arg(m_control.pageCount()));
+        cmdShowallonoroff->setText(QStringLiteral("Show All is OFF"));
+    }
+    Label2->setAccessibleName(Label2->text());
+    cmdShowallonoroff->setAccessibleName(cmdShowallonoroff->text());
+}
+
+void FVSP::alert()
+{
+    PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
+}
+
+void FVSP::cmdShowallonoroff_Click()
+{
+    if (m_control.displayMode() == 1) {
+        m_control.setDisplayMode(3);
+        m_control.setCurrentPage(1);
+    } else {
+        LeavingShowAll = true;
+        m_control.setCurrentPage(1);
+        m_control.setDisplayMode(1);
+    }
+    setcontrols();
+}
+
+void FVSP::cmdPageup_Click()
+{
+    m_control.setDisplayMode(3);
+    if (m_control.pageCount() != 0) {
+        if (m_control.currentPage() > 1)
+            m_control.setCurrentPage(m_control.currentPage() - 1);
+        else if (LeavingShowAll)
+            LeavingShowAll = false;
+        else
+            alert();
+    }
+    setcontrols();
+}
+
+void FVSP::cmdPagedn_Click()
+{
+    m_control.setDisplayMode(3);
+    if (m_control.pageCount() != 0) {
+        if (m_control.currentPage() < m_control.pageCount())
+            m_control.setCurrentPage(m_control.currentPage() + 1);
+        else
+            alert();
+    }
+    setcontrols();
+}
+
+void FVSP::cmdPrint_Click()
+{
+    const int n = m_control.pageCount();
+    QString answer = m_program.dialogs.input(
+        QStringLiteral("Enter Starting page number, Ending page number to print (separate with comma)"),
+        QStringLiteral("Print Page(s)"), QStringLiteral("1, %1").arg(n));
+    if (IsBlank(answer))
+        return;
+    qsizetype p = answer.indexOf(u',') + 1;
+    if (p == 0 && RoundHalfEven(ValPrefix(answer)) != 0) {
+        p = answer.size() + 1;
+        answer = answer + u',' + answer;
+    }
+    int from = 1;
+    int to = n;
+    if (p < answer.size() && p > 1) {
+        from = ValInt(answer.left(p - 1));
+        to = ValInt(answer.mid(p));
+        if (to > n)
+            to = n;
+        if (from < 1 || from > to)
+            from = 1;
+    }
+    // Anything but a digit in the one-character box prints one copy.
+    const QString copiesText = txtCopies->text();
+    const int copies = copiesText.size() == 1 && copiesText[0].isDigit() ? copiesText[0].digitValue() : 1;
+    const bool hide = m_program.settings.HidePreviewWhilePrinting;
+    for (int c = 1; c <= copies; ++c) {
+        if (hide)
+            VSPrinter->hide();
+        m_control.printPages(from, to);
+        if (hide)
+            VSPrinter->show();
+    }
+    if (m_program.settings.UnloadPreviewAfterPrint)
+        close();
+}
+
+bool FVSP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == VSPrinter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp) {
+            cmdPageup_Click();
+            return true;
+        }
+        if (key == Qt::Key_PageDown) {
+            cmdPagedn_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FVSP::done(int result)
+{
+    m_control.setPreview(false);
+    QDialog::done(result);
+}

@@ -1,18 +1,57 @@
 #pragma once
 
-#include <QStringList>
-#include <QTextStream>
+#include "cli/cli.h"
+#include "cli/commandline.h"
+#include "print/textreport.h"
 
-// Each command takes the arguments after its name and returns the exit code:
-// 0 done (clean), 1 problems found, 2 could not do it (the reason on standard error).
-struct CliStreams {
-    QTextStream& out;
-    QTextStream& err;
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Each command is a request, read from its command line by the command's entry in CliCommands(), and a body
+// that carries it out and returns the exit code (cli/cli.h). A body that cannot go on fails with CliFailure.
+
+struct ListRequest {
+    CliPath library;
+    bool json = false;
 };
+int RunList(const ListRequest& request, CliStreams io);
 
-int runListCommand(const QStringList& args, CliStreams io);
-int runShowCommand(const QStringList& args, CliStreams io);
-int runDumpCommand(const QStringList& args, CliStreams io);
-int runCheckCommand(const QStringList& args, CliStreams io);
-int runReportCommand(const QStringList& args, CliStreams io);
-int runPrintoutCommand(const QStringList& args, CliStreams io);
+struct ShowRequest {
+    CliPath library;
+    QString code;
+    bool json = false;
+};
+int RunShow(const ShowRequest& request, CliStreams io);
+
+struct DumpRequest {
+    CliPath library;
+    std::optional<QString> code;
+};
+int RunDump(const DumpRequest& request, CliStreams io);
+
+struct CheckRequest {
+    CliPath library;
+    bool json = false;
+};
+int RunCheck(const CheckRequest& request, CliStreams io);
+
+struct ReportRequest {
+    CliPath report;
+    QString pdf; // "-" for standard output
+    std::optional<CliPath> setup;
+    TextReportRequest print;
+};
+int RunReport(const ReportRequest& request, CliStreams io);
+
+struct PrintoutRequest {
+    CliPath library;
+    QString code;
+    std::optional<QString> pdf; // "-" for standard output; none for the text on standard output
+    bool ruling = true;
+};
+int RunPrintout(const PrintoutRequest& request, CliStreams io);
+
+// The commands in the order the tool's help lists them.
+const QList<CliCommand>& CliCommands();

@@ -4,110 +4,14 @@
 #include "editor/editingsheet.h"
 #include "util/text.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 
 #include <optional>
 
 namespace {
-
-const QString kTool = QStringLiteral("bendario-cli: ");
-
-// The arguments of one command: its positional arguments and the values of the options it knows.
-struct Arguments {
-    QStringList positional;
-    QMap<QString, QString> options;
-};
-
-std::optional<Arguments> parseArguments(const QString& command, const QStringList& args, const QStringList& known,
-    qsizetype positionalCount, const QString& usage, CliStreams io)
-{
-    Arguments parsed;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!optionsEnded && a == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && a.startsWith(u"--")) {
-            QString name = a;
-            std::optional<QString> value;
-            if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-                name = a.left(eq);
-                value = a.mid(eq + 1);
-            }
-            if (!known.contains(name)) {
-                io.err << kTool << command << ": unknown option " << name << "; usage: " << usage << '\n';
-                return std::nullopt;
-            }
-            if (!value) {
-                if (i + 1 >= args.size()) {
-                    io.err << kTool << command << ": " << name << " needs a value; usage: " << usage << '\n';
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
-            parsed.options.insert(name, *value);
-            continue;
-        }
-        parsed.positional << a;
-    }
-    if (parsed.positional.size() < positionalCount) {
-        io.err << kTool << command << ": missing argument; usage: " << usage << '\n';
-        return std::nullopt;
-    }
-    if (parsed.positional.size() > positionalCount) {
-        io.err << kTool << command << ": too many arguments; usage: " << usage << '\n';
-        return std::nullopt;
-    }
-    return parsed;
-}
-
-// A file's text on one line: control characters from the file never reach the terminal.
-QString printable(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            c = u'?';
-    }
-    return out;
-}
-
-struct LibraryFile {
-    BendTypeLibrary library;
-    LibraryReadInfo info;
-};
-
-// Paths given to the tool are this host's paths, opened as they are.
-std::optional<LibraryFile> readLibrary(const QString& command, const QString& path, CliStreams io)
-{
-    const QString shown = printable(path);
-    const QFileInfo fileInfo(path);
-    if (!fileInfo.exists()) {
-        io.err << kTool << command << ": " << shown << ": no such file\n";
-        return std::nullopt;
-    }
-    if (fileInfo.isDir()) {
-        io.err << kTool << command << ": " << shown << ": is a folder, not a library file\n";
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        io.err << kTool << command << ": cannot open " << shown << ": " << file.errorString() << '\n';
-        return std::nullopt;
-    }
-    LibraryFile loaded;
-    QString why;
-    if (!ReadBendTypeLibrary(file, loaded.library, &why, &loaded.info)) {
-        io.err << kTool << command << ": cannot read " << shown << ": " << why << '\n';
-        return std::nullopt;
-    }
-    return loaded;
-}
 
 QString jsonString(const QString& text)
 {
@@ -159,121 +63,59 @@ QString jsonRecord(int number, const BendTypeRecord& record)
     return out + u'}';
 }
 
-// A file that holds no records, or the single all-zero record the editor writes for an empty library.
+
+// A file that holds no records, or a single all-zero record as the editor writes for an empty library.
 bool isEmptyLibrary(const LibraryFile& file)
 {
-    return file.info.bytes == 0 || (file.info.bytes == BendTypeRecord::kSize && file.library[1].isAllZero());
+    return file.info.bytes == 0 || (file.info.bytes <= BendTypeRecord::kSize && file.library[1].isAllZero());
 }
 
-} // namespace
-
-int runListCommand(const QStringList& args, CliStreams io)
+void writeJson(QTextStream& out, const QJsonDocument& document)
 {
-    const auto parsed = parseArguments(QStringLiteral("list"), args, {}, 1, QStringLiteral("list FILE"), io);
-    if (!parsed)
-        return 2;
-    const auto file = readLibrary(QStringLiteral("list"), parsed->positional[0], io);
-    if (!file)
-        return 2;
-    for (int i = 1; i <= file->library.count(); ++i)
-        io.out << i << '\t' << printable(TrimAll(file->library[i].typeName())) << '\n';
-    return 0;
+    out << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
 }
 
-int runShowCommand(const QStringList& args, CliStreams io)
-{
-    const auto parsed = parseArguments(QStringLiteral("show"), args, {}, 2, QStringLiteral("show FILE CODE"), io);
-    if (!parsed)
-        return 2;
-    const QString& path = parsed->positional[0];
-    const QString code = TrimAll(parsed->positional[1]);
-    if (IsBlank(code)) {
-        io.err << kTool << "show: the bend type code is blank\n";
-        return 2;
-    }
-    const auto file = readLibrary(QStringLiteral("show"), path, io);
-    if (!file)
-        return 2;
-    if (file->library.find(code) == 0) {
-        io.err << kTool << "show: " << printable(path) << " holds no bend type " << printable(code) << '\n';
-        return 2;
-    }
-    EditingSheet sheet;
-    sheet.savearraytobtx(file->library, code);
-    for (int line = 1; line <= 66; ++line) {
-        QString text = sheet.line(line);
-        while (text.endsWith(u' '))
-            text.chop(1);
-        io.out << printable(text) << '\n';
-    }
-    return 0;
-}
+struct Problem {
+    int record = 0; // 0 when the problem is not one record's
+    QString text;
+};
 
-int runDumpCommand(const QStringList& args, CliStreams io)
-{
-    const auto parsed = parseArguments(
-        QStringLiteral("dump"), args, {QStringLiteral("--code")}, 1, QStringLiteral("dump FILE [--code CODE]"), io);
-    if (!parsed)
-        return 2;
-    const QString& path = parsed->positional[0];
-    const std::optional<QString> code = parsed->options.contains(QStringLiteral("--code"))
-        ? std::optional<QString>(TrimAll(parsed->options.value(QStringLiteral("--code"))))
-        : std::nullopt;
-    if (code && IsBlank(*code)) {
-        io.err << kTool << "dump: the bend type code is blank\n";
-        return 2;
-    }
-    const auto file = readLibrary(QStringLiteral("dump"), path, io);
-    if (!file)
-        return 2;
-    if (code && file->library.find(*code) == 0) {
-        io.err << kTool << "dump: " << printable(path) << " holds no bend type " << printable(*code) << '\n';
-        return 2;
-    }
-    io.out << "[\n";
-    bool first = true;
-    for (int i = 1; i <= file->library.count(); ++i) {
-        if (code && !SameText(file->library[i].typeName(), *code))
-            continue;
-        if (!first)
-            io.out << ",\n";
-        first = false;
-        io.out << "  " << jsonRecord(i, file->library[i]);
-    }
-    io.out << "\n]\n";
-    return 0;
-}
+// What check reports of a library as the editor reads it.
+struct CheckResult {
+    int records = 0; // records the editor reads from the file
+    qint64 trailingBytes = 0; // bytes after the last whole record, which the editor ignores
+    bool shortFile = false; // 1 to 830 bytes: they fill the start of record 1
+    bool empty = false;
+    QList<Problem> problems;
+};
 
-int runCheckCommand(const QStringList& args, CliStreams io)
+CheckResult checkLibrary(const LibraryFile& file)
 {
-    const auto parsed = parseArguments(QStringLiteral("check"), args, {}, 1, QStringLiteral("check FILE"), io);
-    if (!parsed)
-        return 2;
-    const auto file = readLibrary(QStringLiteral("check"), parsed->positional[0], io);
-    if (!file)
-        return 2;
-    const BendTypeLibrary& library = file->library;
-    const int records = file->info.wholeRecords;
-    const bool empty = isEmptyLibrary(*file);
-
-    io.out << "records: " << records << (empty ? " (an empty library)" : "") << '\n';
-    io.out << "trailing bytes: " << file->info.trailingBytes << '\n';
-    int problems = 0;
-    const auto problem = [&](const QString& text) {
-        io.out << "problem: " << text << '\n';
-        ++problems;
-    };
-    if (file->info.trailingBytes > 0)
-        problem(QStringLiteral("%1 bytes after the last whole record are ignored and gone after the next save")
-                    .arg(file->info.trailingBytes));
+    const BendTypeLibrary& library = file.library;
+    CheckResult result;
+    result.shortFile = file.info.bytes > 0 && file.info.bytes < BendTypeRecord::kSize;
+    result.records = result.shortFile ? 1 : file.info.wholeRecords;
+    result.trailingBytes = result.shortFile ? 0 : file.info.trailingBytes;
+    result.empty = isEmptyLibrary(file);
+    const auto problem = [&](int record, const QString& text) { result.problems.append({record, text}); };
+    if (result.shortFile)
+        problem(1,
+            QStringLiteral("the file holds %1 bytes, less than one record of %2: the editor reads them as the start "
+                           "of record 1, the rest of it zero, and the next save writes that record whole")
+                .arg(file.info.bytes)
+                .arg(BendTypeRecord::kSize));
+    if (result.trailingBytes > 0)
+        problem(0,
+            QStringLiteral("%1 bytes after the last whole record are ignored and gone after the next save")
+                .arg(result.trailingBytes));
 
     // Codes in order of first appearance, with every record that holds each.
     QStringList order;
     QMap<QString, QList<int>> holders;
-    for (int i = 1; i <= records && !empty; ++i) {
+    for (int i = 1; i <= result.records && !result.empty; ++i) {
         const QString code = TrimAll(library[i].typeName()).toUpper();
         if (IsBlank(code)) {
-            problem(QStringLiteral("record %1 has a blank code").arg(i));
+            problem(i, QStringLiteral("record %1 has a blank code").arg(i));
             continue;
         }
         if (!holders.contains(code))
@@ -287,23 +129,115 @@ int runCheckCommand(const QStringList& args, CliStreams io)
         QStringList numbers;
         for (int i : list)
             numbers << QString::number(i);
-        problem(
+        problem(list[1],
             QStringLiteral("code %1 is held by records %2").arg(printable(code), numbers.join(QStringLiteral(", "))));
     }
-    for (int i = 1; i <= records; ++i) {
+    for (int i = 1; i <= result.records; ++i) {
         for (int n = 1; n <= 9; ++n) {
             const qint16 direction = library[i].bendDirection(n);
             if (direction < 0 || direction > 4)
-                problem(QStringLiteral("record %1 (%2) bend direction %3 is %4, outside 0 to 4")
-                            .arg(i)
-                            .arg(printable(TrimAll(library[i].typeName())))
-                            .arg(n)
-                            .arg(direction));
+                problem(i,
+                    QStringLiteral("record %1 (%2) bend direction %3 is %4, outside 0 to 4")
+                        .arg(i)
+                        .arg(printable(TrimAll(library[i].typeName())))
+                        .arg(n)
+                        .arg(direction));
         }
     }
-    if (problems == 0)
+    return result;
+}
+
+} // namespace
+
+int RunList(const ListRequest& request, CliStreams io)
+{
+    const LibraryFile file = ReadLibraryFile(request.library);
+    if (request.json) {
+        QJsonArray records;
+        for (int i = 1; i <= file.library.count(); ++i)
+            records.append(QJsonObject{{QStringLiteral("record"), i},
+                {QStringLiteral("code"), TrimAll(file.library[i].typeName())}});
+        writeJson(io.out, QJsonDocument(records));
+        return kExitDone;
+    }
+    for (int i = 1; i <= file.library.count(); ++i)
+        io.out << i << '\t' << printable(TrimAll(file.library[i].typeName())) << '\n';
+    return kExitDone;
+}
+
+int RunShow(const ShowRequest& request, CliStreams io)
+{
+    const LibraryFile file = ReadLibraryFile(request.library);
+    const int record = FindBendType(file, request.code);
+    EditingSheet sheet;
+    sheet.savearraytobtx(file.library, request.code);
+    QJsonArray lines;
+    for (int line = 1; line <= 66; ++line) {
+        QString text = sheet.line(line);
+        while (text.endsWith(u' '))
+            text.chop(1);
+        if (!request.json) {
+            io.out << printable(text) << '\n';
+            continue;
+        }
+        lines.append(QJsonObject{{QStringLiteral("line"), line},
+            {QStringLiteral("prompt"), TrimAll(text.left(EditingSheet::kPartWidth))},
+            {QStringLiteral("value"), TrimAll(text.mid(EditingSheet::kPartWidth))}});
+    }
+    if (request.json)
+        writeJson(io.out,
+            QJsonDocument(QJsonObject{{QStringLiteral("record"), record},
+                {QStringLiteral("code"), TrimAll(file.library[record].typeName())}, {QStringLiteral("lines"), lines}}));
+    return kExitDone;
+}
+
+int RunDump(const DumpRequest& request, CliStreams io)
+{
+    const LibraryFile file = ReadLibraryFile(request.library);
+    if (request.code)
+        FindBendType(file, *request.code);
+    io.out << "[\n";
+    bool first = true;
+    for (int i = 1; i <= file.library.count(); ++i) {
+        if (request.code && !SameText(file.library[i].typeName(), *request.code))
+            continue;
+        if (!first)
+            io.out << ",\n";
+        first = false;
+        io.out << "  " << jsonRecord(i, file.library[i]);
+    }
+    io.out << "\n]\n";
+    return kExitDone;
+}
+
+int RunCheck(const CheckRequest& request, CliStreams io)
+{
+    const LibraryFile file = ReadLibraryFile(request.library);
+    const CheckResult result = checkLibrary(file);
+    const int exit = result.problems.isEmpty() ? kExitDone : kExitProblems;
+    if (request.json) {
+        QJsonArray problems;
+        for (const Problem& p : result.problems) {
+            QJsonObject problem{{QStringLiteral("text"), p.text}};
+            if (p.record > 0)
+                problem.insert(QStringLiteral("record"), p.record);
+            problems.append(problem);
+        }
+        writeJson(io.out,
+            QJsonDocument(QJsonObject{{QStringLiteral("file"), file.path.given},
+                {QStringLiteral("bytes"), file.info.bytes}, {QStringLiteral("records"), result.records},
+                {QStringLiteral("trailingBytes"), result.trailingBytes}, {QStringLiteral("empty"), result.empty},
+                {QStringLiteral("problems"), problems}}));
+        return exit;
+    }
+    io.out << "records: " << result.records << (result.empty ? " (an empty library)" : "") << '\n';
+    io.out << "trailing bytes: " << result.trailingBytes << '\n';
+    for (const Problem& p : result.problems)
+        io.out << "problem: " << p.text << '\n';
+    const qsizetype count = result.problems.size();
+    if (count == 0)
         io.out << "no problems found\n";
     else
-        io.out << problems << (problems == 1 ? " problem" : " problems") << " found\n";
-    return problems == 0 ? 0 : 1;
+        io.out << count << (count == 1 ? " problem" : " problems") << " found\n";
+    return exit;
 }

@@ -2,31 +2,57 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-const char* const kUsage =
-    "Usage: bendario-cli COMMAND [ARGUMENTS]\n"
-    "Reads bend type library files and text reports; paths are paths of this host.\n"
-    "\n"
-    "Commands:\n"
-    "  list FILE                 one line per record: record number and code\n"
-    "  show FILE CODE            the editing sheet of one bend type, lines 1 to 66\n"
-    "  dump FILE [--code CODE]   every record as JSON\n"
-    "  check FILE                look for problems; exit 0 clean, 1 problems, 2 unreadable\n"
-    "  report FILE --pdf OUT     print a text report to a PDF file\n"
-    "          [--title TEXT] [--ruling] [--rows] [--first-ruled-row N] [--page-limit N] [--setup PARMS.TXT]\n"
-    "  printout FILE CODE        the formula printout of one bend type\n"
-    "          [--pdf OUT] [--ruling yes|no]\n"
-    "  --help                    this text\n";
+int usageError(QTextStream& err, const QString& message)
+{
+    err << "bendario-cli: " << message << "; try bendario-cli --help\n";
+    return kExitUsage;
+}
 
-}  // namespace
+const CliCommand* findCommand(const QString& name)
+{
+    for (const CliCommand& command : CliCommands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+int runCommand(const CliCommand& command, const QStringList& args, CliStreams io)
+{
+    try {
+        const std::optional<CliArguments> parsed = ParseCommandLine(command, args, io.out);
+        if (!parsed)
+            return kExitDone;
+        return command.run(*parsed, io);
+    } catch (const CliFailure& failure) {
+        io.out.flush();
+        io.err << "bendario-cli " << command.name << ": " << failure.message;
+        if (failure.code == kExitUsage)
+            io.err << "; usage: " << command.usage();
+        io.err << '\n';
+        return failure.code;
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Under cron or ssh there is no runtime folder, and Qt would say so on standard error for every run that
+    // draws; a private one keeps standard error for what the user must read.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime = std::make_unique<QTemporaryDir>();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     // Only the report and printout commands measure and draw text, which needs a GUI application object;
     // the offscreen platform keeps them usable without a display.
     const bool drawing = argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "printout") == 0);
@@ -37,35 +63,37 @@ int main(int argc, char* argv[])
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bendario-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BENDARIO_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
     CliStreams io{out, err};
 
     QStringList args = QCoreApplication::arguments().mid(1);
+    int code = kExitUsage;
     if (args.isEmpty()) {
-        err << "bendario-cli: no command given; try bendario-cli --help\n";
-        return 2;
+        code = usageError(err, QStringLiteral("no command given"));
+    } else {
+        const QString first = args.takeFirst();
+        if (first == u"--help" || first == u"-h" || first == u"help") {
+            const CliCommand* command = args.isEmpty() ? nullptr : findCommand(args.first());
+            if (!args.isEmpty() && !command) {
+                code = usageError(err, QStringLiteral("unknown command ") + printable(args.first()));
+            } else {
+                out << (command ? CommandHelp(*command) : ToolHelp(CliCommands()));
+                code = kExitDone;
+            }
+        } else if (first == u"--version") {
+            out << "bendario-cli " << QCoreApplication::applicationVersion() << '\n';
+            code = kExitDone;
+        } else if (const CliCommand* command = findCommand(first)) {
+            code = runCommand(*command, args, io);
+        } else if (first.startsWith(u'-')) {
+            code = usageError(err, QStringLiteral("unknown option ") + printable(first));
+        } else {
+            code = usageError(err, QStringLiteral("unknown command ") + printable(first));
+        }
     }
-    const QString command = args.takeFirst();
-    if (command == u"--help" || command == u"-h" || command == u"help") {
-        out << kUsage;
-        return 0;
-    }
-    int code = 2;
-    if (command == u"list")
-        code = runListCommand(args, io);
-    else if (command == u"show")
-        code = runShowCommand(args, io);
-    else if (command == u"dump")
-        code = runDumpCommand(args, io);
-    else if (command == u"check")
-        code = runCheckCommand(args, io);
-    else if (command == u"report")
-        code = runReportCommand(args, io);
-    else if (command == u"printout")
-        code = runPrintoutCommand(args, io);
-    else
-        err << "bendario-cli: unknown command " << command << "; try bendario-cli --help\n";
     out.flush();
     err.flush();
     return code;

@@ -8,7 +8,7 @@
 #include <QTextStream>
 
 bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const TextReportRequest& request,
-    const QString& pdf, QTextStream& out, QString& error)
+    const QString& pdf, QTextStream& out, QString& error, const QString& shownAs)
 {
     QtPrintControl control;
     control.setDevice(QtPrintControl::pdfDeviceName());
@@ -19,6 +19,6 @@ bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const 
         return false;
     }
     const int pages = control.pageCount();
-    out << pages << (pages == 1 ? " page" : " pages") << " written to " << pdf << "\n";
+    out << pages << (pages == 1 ? " page" : " pages") << " written to " << (shownAs.isEmpty() ? pdf : shownAs) << "\n";
     return true;
 }

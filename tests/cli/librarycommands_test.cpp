@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,10 +126,27 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
         QStringList lines;
     };
     const auto bytesOf = [](const BendTypeLibrary& l) { return QByteArray(l.data(), l.byteSize()); };
+    // A file shorter than a record is read as the start of record 1, so its record is checked too.
+    QByteArray shortWithDirection = bytesOf(sample()).mid(2 * 831, 700);
+    shortWithDirection[639] = 7;
+    const auto shortFile = [](int bytes) {
+        return QStringLiteral("problem: the file holds %1 bytes, less than one record of 831: the editor reads them "
+                              "as the start of record 1, the rest of it zero, and the next save writes that record "
+                              "whole")
+            .arg(bytes);
+    };
     const Case cases[] = {
         {"clean", bytesOf(sample()), 0, {QStringLiteral("records: 3"), QStringLiteral("no problems found")}},
         {"empty library", QByteArray(831, '\0'), 0, {QStringLiteral("records: 1 (an empty library)")}},
         {"empty file", QByteArray(), 0, {QStringLiteral("records: 0 (an empty library)")}},
+        {"one byte", QByteArray("H"), 1,
+            {QStringLiteral("records: 1"), QStringLiteral("trailing bytes: 0"), shortFile(1),
+                QStringLiteral("1 problem found")}},
+        {"short of zeros", QByteArray(830, '\0'), 1, {QStringLiteral("records: 1 (an empty library)"), shortFile(830)}},
+        {"short with a bad direction", shortWithDirection, 1,
+            {QStringLiteral("records: 1"), shortFile(700),
+                QStringLiteral("problem: record 1 (A1) bend direction 1 is 7, outside 0 to 4"),
+                QStringLiteral("2 problems found")}},
         {"trailing", bytesOf(sample()) + "xyz", 1,
             {QStringLiteral("trailing bytes: 3"),
                 QStringLiteral(
@@ -150,43 +168,91 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
     }
 }
 
-TEST_F(Cli, WhatItCannotDoIsOneLineOnStandardErrorAndExitTwo)
+TEST_F(Cli, WhatItCannotDoIsOneLineOnStandardErrorWithItsExitCode)
 {
     const QString file = write(QStringLiteral("lib.dat"), sample());
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     const QString missing = dir.filePath(QStringLiteral("missing.dat"));
     const QString folder = dir.filePath(QStringLiteral("folder"));
-    const QList<QStringList> cases = {
-        {},
-        {QStringLiteral("frobnicate")},
-        {QStringLiteral("list")},
-        {QStringLiteral("list"), file, file},
-        {QStringLiteral("list"), missing},
-        {QStringLiteral("check"), missing},
-        {QStringLiteral("dump"), folder},
-        {QStringLiteral("show"), file},
-        {QStringLiteral("show"), file, QStringLiteral("ZZZ")},
-        {QStringLiteral("show"), file, QStringLiteral("  ")},
-        {QStringLiteral("dump"), file, QStringLiteral("--code")},
-        {QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral("ZZZ")},
-        {QStringLiteral("dump"), file, QStringLiteral("--bogus"), QStringLiteral("x")},
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString message;
     };
-    for (const QStringList& args : cases) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
-        const CliRun r = run(args);
+    const QString usage = QStringLiteral("; usage: bendario-cli ");
+    const Case cases[] = {
+        {{}, 2, QStringLiteral("bendario-cli: no command given; try bendario-cli --help")},
+        {{QStringLiteral("frobnicate")}, 2, QStringLiteral("bendario-cli: unknown command frobnicate; try")},
+        {{QStringLiteral("--frobnicate")}, 2, QStringLiteral("bendario-cli: unknown option --frobnicate; try")},
+        {{QStringLiteral("list")}, 2, QStringLiteral("bendario-cli list: missing argument") + usage},
+        {{QStringLiteral("list"), file, file}, 2, QStringLiteral("bendario-cli list: too many arguments") + usage},
+        {{QStringLiteral("list"), missing}, 3, QStringLiteral("bendario-cli list: %1: no such file").arg(missing)},
+        {{QStringLiteral("check"), missing}, 3, QStringLiteral("bendario-cli check: %1: no such file").arg(missing)},
+        {{QStringLiteral("dump"), folder}, 3,
+            QStringLiteral("bendario-cli dump: %1: is a folder, not a library file").arg(folder)},
+        {{QStringLiteral("show"), file}, 2, QStringLiteral("bendario-cli show: missing argument") + usage},
+        {{QStringLiteral("show"), file, QStringLiteral("ZZZ")}, 4,
+            QStringLiteral("bendario-cli show: %1 holds no bend type ZZZ").arg(file)},
+        {{QStringLiteral("show"), file, QStringLiteral("  ")}, 2,
+            QStringLiteral("bendario-cli show: the bend type code is blank") + usage},
+        {{QStringLiteral("dump"), file, QStringLiteral("--code")}, 2,
+            QStringLiteral("bendario-cli dump: missing value after '--code'") + usage},
+        {{QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral("ZZZ")}, 4,
+            QStringLiteral("bendario-cli dump: %1 holds no bend type ZZZ").arg(file)},
+        {{QStringLiteral("dump"), file, QStringLiteral("--code=ZZZ")}, 4,
+            QStringLiteral("bendario-cli dump: %1 holds no bend type ZZZ").arg(file)},
+        {{QStringLiteral("dump"), file, QStringLiteral("--bogus"), QStringLiteral("x")}, 2,
+            QStringLiteral("bendario-cli dump: unknown option --bogus") + usage},
+        {{QStringLiteral("check"), file, QStringLiteral("--json=yes")}, 2,
+            QStringLiteral("bendario-cli check: unexpected value after '--json'") + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const CliRun r = run(c.args);
         EXPECT_FALSE(r.crashed);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(r.errLines[0].startsWith(c.message)) << r.errLines[0].toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }
 
-TEST_F(Cli, HelpPrintsTheUsage)
+TEST_F(Cli, HelpForTheToolAndForEachCommand)
 {
-    const CliRun r = run({QStringLiteral("--help")});
+    const CliRun tool = run({QStringLiteral("--help")});
+    EXPECT_EQ(tool.exitCode, 0);
+    EXPECT_TRUE(tool.errLines.isEmpty());
+    for (const char* command : {"list", "show", "dump", "check", "report", "printout"})
+        EXPECT_TRUE(tool.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1StringView(command)))) << command;
+    for (const char* exit : {"  2 ", "  3 ", "  4 ", "  5 "})
+        EXPECT_TRUE(tool.out.contains(QLatin1StringView(exit))) << exit;
+    EXPECT_EQ(run({QStringLiteral("-h")}).out, tool.out);
+
+    const QList<std::pair<QString, QString>> commands = {{QStringLiteral("list"), QStringLiteral("--json")},
+        {QStringLiteral("show"), QStringLiteral("--installed")}, {QStringLiteral("dump"), QStringLiteral("--code CODE")},
+        {QStringLiteral("check"), QStringLiteral("--json")}, {QStringLiteral("report"), QStringLiteral("--pdf OUT")},
+        {QStringLiteral("printout"), QStringLiteral("--ruling yes|no")}};
+    for (const auto& [command, option] : commands) {
+        SCOPED_TRACE(command.toStdString());
+        const CliRun help = run({command, QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.errLines.isEmpty()) << help.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: bendario-cli ") + command + u' ')) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option)) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("-h, --help"))) << help.out.toStdString();
+        // Help wins over what else the line holds, and has the same text however it is asked for.
+        EXPECT_EQ(run({command, QStringLiteral("no-such-file"), QStringLiteral("-h")}).out, help.out);
+        EXPECT_EQ(run({QStringLiteral("help"), command}).out, help.out);
+    }
+}
+
+TEST_F(Cli, VersionNamesTheTool)
+{
+    const CliRun r = run({QStringLiteral("--version")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("list FILE"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("check FILE"))) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^bendario-cli \\d+\\.\\d+(\\.\\d+)?\n$")).match(r.out).hasMatch())
+        << r.out.toStdString();
+    EXPECT_TRUE(r.errLines.isEmpty());
 }
 
 TEST_F(Cli, GarbageIsReportedNeverACrash)
@@ -212,7 +278,8 @@ TEST_F(Cli, GarbageIsReportedNeverACrash)
             SCOPED_TRACE(args.join(u' ').toStdString());
             const CliRun r = run(args);
             EXPECT_FALSE(r.crashed);
-            EXPECT_TRUE(r.exitCode >= 0 && r.exitCode <= 2) << r.exitCode;
+            // Done, problems found, or the file cannot be read; never a usage error (the code may be absent).
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1 || r.exitCode == 3 || r.exitCode == 4) << r.exitCode;
             EXPECT_LE(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
         }
         // Control characters from the file never reach the terminal.
@@ -236,7 +303,7 @@ TEST_F(Cli, FileTooLargeForALibraryIsRefused)
         ASSERT_TRUE(file.resize(qint64(kMaxLibraryRecords + 1) * 831)); // sparse: no disk used
     }
     const CliRun r = run({QStringLiteral("check"), path});
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 3);
     ASSERT_EQ(r.errLines.size(), 1);
     EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("too large"))) << r.errLines[0].toStdString();
 }

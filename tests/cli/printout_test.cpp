@@ -68,34 +68,42 @@ TEST_F(PrintoutCommand, PrintsThePrintoutToAPdfWithoutAnyDialog)
     }
 }
 
-TEST_F(PrintoutCommand, ProblemsEndWithExit2AndOneLine)
+TEST_F(PrintoutCommand, ProblemsEndWithOneLineAndTheirExitCode)
 {
     const QString folder = dir.filePath(QStringLiteral("folder"));
     QDir().mkpath(folder);
+    const QString usage = QStringLiteral("; usage: bendario-cli printout [options] FILE CODE");
     struct Case {
         QStringList args;
+        int exitCode;
         QString message;
     };
     const std::vector<Case> cases = {
-        {{}, QStringLiteral("missing argument; usage: bendario-cli printout FILE CODE [--pdf OUT] [--ruling yes|no]")},
-        {{kDemoLibrary}, QStringLiteral("missing argument; usage: ")},
-        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("X")}, QStringLiteral("too many arguments; ")},
-        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--color")}, QStringLiteral("unknown option --color")},
-        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf")}, QStringLiteral("--pdf needs a value")},
-        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--ruling"), QStringLiteral("maybe")},
-            QStringLiteral("--ruling takes yes or no, not \"maybe\"")},
-        {{kDemoLibrary, QStringLiteral("  ")}, QStringLiteral("the bend type code is blank")},
-        {{kDemoLibrary, QStringLiteral("Q9")}, kDemoLibrary + QStringLiteral(" holds no bend type Q9")},
-        {{dir.filePath(QStringLiteral("none.dat")), QStringLiteral("H51")},
+        {{}, 2, QStringLiteral("missing argument") + usage},
+        {{kDemoLibrary}, 2, QStringLiteral("missing argument") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("X")}, 2, QStringLiteral("too many arguments") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--color")}, 2,
+            QStringLiteral("unknown option --color") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf")}, 2,
+            QStringLiteral("missing value after '--pdf'") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf=")}, 2,
+            QStringLiteral("--pdf needs a file name, or - for standard output") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--ruling"), QStringLiteral("maybe")}, 2,
+            QStringLiteral("--ruling takes yes or no, not \"maybe\"") + usage},
+        {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--ruling=maybe")}, 2,
+            QStringLiteral("--ruling takes yes or no, not \"maybe\"") + usage},
+        {{kDemoLibrary, QStringLiteral("  ")}, 2, QStringLiteral("the bend type code is blank") + usage},
+        {{kDemoLibrary, QStringLiteral("Q9")}, 4, kDemoLibrary + QStringLiteral(" holds no bend type Q9")},
+        {{dir.filePath(QStringLiteral("none.dat")), QStringLiteral("H51")}, 3,
             dir.filePath(QStringLiteral("none.dat")) + QStringLiteral(": no such file")},
-        {{folder, QStringLiteral("H51")}, folder + QStringLiteral(": is a folder, not a library file")},
+        {{folder, QStringLiteral("H51")}, 3, folder + QStringLiteral(": is a folder, not a library file")},
         {{kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/such/x.pdf"))},
-            QStringLiteral("Could not write the PDF file")},
+            5, QStringLiteral("Could not write the PDF file")},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
         const std::string name = c.args.join(u' ').toStdString();
-        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_EQ(r.exitCode, c.exitCode) << name;
         EXPECT_TRUE(r.out.isEmpty()) << name;
         ASSERT_EQ(r.errLines.size(), 1) << name << ": " << r.errLines.join(u'\n').toStdString();
         EXPECT_TRUE(r.errLines[0].startsWith(QStringLiteral("bendario-cli printout: ") + c.message))

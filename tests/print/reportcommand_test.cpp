@@ -85,35 +85,43 @@ TEST_F(ReportCommand, TakesTheReportFontFromTheSetupSheet)
     EXPECT_FALSE(fonts.contains(QStringLiteral("Mono")));
 }
 
-TEST_F(ReportCommand, BadInputGivesOneLineAndExitTwo)
+TEST_F(ReportCommand, BadInputGivesOneLineAndItsExitCode)
 {
     const QString report = write(QStringLiteral("r.txt"), "one\r\n");
     const QString folder = dir.filePath(QStringLiteral("runtime"));
+    const QString usage = QStringLiteral("; usage: bendario-cli report [options] FILE --pdf OUT");
     struct Case {
         QStringList args;
-        const char* start;
+        int exitCode;
+        QString start;
     };
     const Case cases[] = {
-        {{dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("--pdf"), pdf},
-            "bendario-cli report: cannot read the report "},
-        {{folder, QStringLiteral("--pdf"), pdf}, "bendario-cli report: cannot read the report "},
-        {{report}, "bendario-cli report: usage: "},
-        {{report, QStringLiteral("--pdf")}, "bendario-cli report: --pdf needs a value"},
-        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--page-limit"), QStringLiteral("many")},
-            "bendario-cli report: --page-limit needs a whole number"},
+        {{dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("--pdf"), pdf}, 3,
+            QStringLiteral("bendario-cli report: cannot read the report ")},
+        {{folder, QStringLiteral("--pdf"), pdf}, 3, QStringLiteral("bendario-cli report: cannot read the report ")},
+        {{report}, 2, QStringLiteral("bendario-cli report: --pdf is missing: give the PDF file to write") + usage},
+        {{report, QStringLiteral("--pdf")}, 2, QStringLiteral("bendario-cli report: missing value after '--pdf'")},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--page-limit"), QStringLiteral("many")}, 2,
+            QStringLiteral("bendario-cli report: --page-limit needs a whole number")},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--first-ruled-row=99999")}, 2,
+            QStringLiteral("bendario-cli report: --first-ruled-row needs a whole number from -32768 to 32767")},
         {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--setup"), dir.filePath(QStringLiteral("NOPARMS.TXT"))},
-            "bendario-cli report: cannot read the setup sheet "},
-        {{report, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/folder/out.pdf"))},
-            "bendario-cli report: Could not write the PDF file "},
-        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--colour")},
-            "bendario-cli report: unexpected argument"},
+            3, QStringLiteral("bendario-cli report: cannot read the setup sheet ")},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--setup"), folder}, 3,
+            QStringLiteral("bendario-cli report: cannot read the setup sheet ")},
+        {{report, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/folder/out.pdf"))}, 5,
+            QStringLiteral("bendario-cli report: Could not write the PDF file ")},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--colour")}, 2,
+            QStringLiteral("bendario-cli report: unknown option --colour") + usage},
+        {{report, report, QStringLiteral("--pdf"), pdf}, 2,
+            QStringLiteral("bendario-cli report: too many arguments") + usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const CliRun r = run(c.args);
-        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
-        EXPECT_TRUE(r.errLines[0].startsWith(QString::fromLatin1(c.start))) << r.errLines[0].toStdString();
+        EXPECT_TRUE(r.errLines[0].startsWith(c.start)) << r.errLines[0].toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
 }

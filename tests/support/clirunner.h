@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@ struct CliRun {
     int exitCode = -1;
     bool crashed = false;
     QString out;
+    QByteArray outBytes; // standard output as written, for a PDF
     QStringList errLines;
 };
 
@@ -28,6 +30,8 @@ protected:
 
     // Extra environment for every run, e.g. the locale.
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // A variable the runs do not get, even when the test's own environment has it.
+    void unsetEnv(const QString& name) { m_unset << name; }
 
     CliRun runCli(const QStringList& args)
     {
@@ -36,6 +40,8 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(m_env);
+        for (const QString& name : m_unset)
+            env.remove(name);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(BENDARIO_CLI), args);
         CliRun r;
@@ -48,7 +54,8 @@ protected:
         }
         r.crashed = process.exitStatus() != QProcess::NormalExit;
         r.exitCode = process.exitCode();
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.outBytes = process.readAllStandardOutput();
+        r.out = QString::fromUtf8(r.outBytes);
         r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
         return r;
     }
@@ -56,6 +63,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -75,4 +83,5 @@ protected:
 
 private:
     QProcessEnvironment m_env;
+    QStringList m_unset;
 };

@@ -17,7 +17,8 @@ struct CliRun {
     QStringList errLines;
 };
 
-// Runs bendario-cli in a private temporary folder, which also holds the files a test writes.
+// Runs bendario-cli in a private temporary folder, its current folder, which also holds the files a test
+// writes.
 class CliTest : public ::testing::Test {
 protected:
     CliTest()
@@ -43,6 +44,7 @@ protected:
         for (const QString& name : m_unset)
             env.remove(name);
         process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
         process.start(QStringLiteral(BENDARIO_CLI), args);
         CliRun r;
         if (!process.waitForFinished(60000)) {

@@ -141,14 +141,14 @@ QString CommandHelp(const CliCommand& command)
 
 QString ToolHelp(const QList<CliCommand>& commands)
 {
-    QString text = QStringLiteral(
-        "Usage: bendario-cli COMMAND [options] [ARGUMENTS]\n"
-        "Reads bend type library files and text reports; it never writes to them.\n"
-        "\nCommands:\n");
+    QString text = QStringLiteral("Usage: bendario-cli COMMAND [options] [ARGUMENTS]\n"
+                                  "Reads bend type library files and text reports; it never writes to them.\n"
+                                  "\nCommands:\n");
     for (const CliCommand& command : commands)
         text += helpEntry(command.name, command.summary);
     text += QStringLiteral("\nOptions:\n");
-    text += helpEntry(QStringLiteral("-h, --help"), QStringLiteral("this text; bendario-cli COMMAND --help describes one command"));
+    text += helpEntry(
+        QStringLiteral("-h, --help"), QStringLiteral("this text; bendario-cli COMMAND --help describes one command"));
     text += helpEntry(QStringLiteral("--version"), QStringLiteral("the version of bendario-cli"));
     text += QStringLiteral(
         "\nPaths: a path with a drive letter (C:\\KORDEX\\...), a UNC prefix (\\\\server\\share) or any backslash is\n"
@@ -158,7 +158,8 @@ QString ToolHelp(const QList<CliCommand>& commands)
         "\nExit codes:\n");
     text += helpEntry(QStringLiteral("0"), QStringLiteral("done; for check: no problems found"));
     text += helpEntry(QStringLiteral("1"), QStringLiteral("check found problems"));
-    text += helpEntry(QStringLiteral("2"), QStringLiteral("the command line is wrong (unknown command or option, a missing argument)"));
+    text += helpEntry(QStringLiteral("2"),
+        QStringLiteral("the command line is wrong (unknown command or option, a missing argument)"));
     text += helpEntry(QStringLiteral("3"), QStringLiteral("an input file is missing or cannot be read"));
     text += helpEntry(QStringLiteral("4"), QStringLiteral("the library holds no bend type of the code asked for"));
     text += helpEntry(QStringLiteral("5"), QStringLiteral("the output could not be written"));

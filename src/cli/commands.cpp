@@ -138,7 +138,8 @@ int printout(const CliArguments& args, CliStreams io)
 const QList<CliCommand>& CliCommands()
 {
     static const QList<CliCommand> commands = {
-        {QStringLiteral("list"), QStringLiteral("[options] FILE"), QStringLiteral("one line per record: record number and code"),
+        {QStringLiteral("list"), QStringLiteral("[options] FILE"),
+            QStringLiteral("one line per record: record number and code"),
             QStringLiteral("Lists the records of a library file in file order: the record number, a tab and the "
                            "bend type code."),
             {kFileArgument}, {kInstalledOption, kJsonOption}, list},
@@ -150,7 +151,8 @@ const QList<CliCommand>& CliCommands()
         {QStringLiteral("dump"), QStringLiteral("[options] FILE"), QStringLiteral("every record as JSON"),
             QStringLiteral("Writes every record, or those of one code, as JSON: each text field trimmed and raw."),
             {kFileArgument},
-            {kInstalledOption, {{QStringLiteral("code")}, QStringLiteral("only the records of this code"), QStringLiteral("CODE")}},
+            {kInstalledOption,
+                {{QStringLiteral("code")}, QStringLiteral("only the records of this code"), QStringLiteral("CODE")}},
             dump},
         {QStringLiteral("check"), QStringLiteral("[options] FILE"),
             QStringLiteral("look for problems; exit 0 when there are none, 1 when there are"),

@@ -63,7 +63,6 @@ QString jsonRecord(int number, const BendTypeRecord& record)
     return out + u'}';
 }
 
-
 // A file that holds no records, or a single all-zero record as the editor writes for an empty library.
 bool isEmptyLibrary(const LibraryFile& file)
 {
@@ -155,8 +154,8 @@ int RunList(const ListRequest& request, CliStreams io)
     if (request.json) {
         QJsonArray records;
         for (int i = 1; i <= file.library.count(); ++i)
-            records.append(QJsonObject{{QStringLiteral("record"), i},
-                {QStringLiteral("code"), TrimAll(file.library[i].typeName())}});
+            records.append(QJsonObject{
+                {QStringLiteral("record"), i}, {QStringLiteral("code"), TrimAll(file.library[i].typeName())}});
         writeJson(io.out, QJsonDocument(records));
         return kExitDone;
     }

@@ -17,7 +17,8 @@ namespace {
 ProgramSettings readSetupSheet(const CliPath& path)
 {
     const auto fail = [&](const QString& reason) {
-        Fail(kExitUnreadable, QStringLiteral("cannot read the setup sheet %1: %2").arg(path.shown(), printable(reason)));
+        Fail(
+            kExitUnreadable, QStringLiteral("cannot read the setup sheet %1: %2").arg(path.shown(), printable(reason)));
     };
     if (QFileInfo(path.host).isDir())
         fail(QStringLiteral("it is a folder"));

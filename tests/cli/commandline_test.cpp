@@ -103,7 +103,8 @@ TEST_F(CommandLine, AnOptionsValueMayFollowAnEqualsSignOrComeNext)
         EXPECT_EQ(joined.out, apart.out);
         EXPECT_TRUE(joined.errLines.isEmpty()) << text(joined);
         if (!info.isEmpty()) {
-            const auto pages = [](const QString& s) { return s.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0); };
+            const auto pages
+                = [](const QString& s) { return s.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0); };
             EXPECT_EQ(pages(pdfInfo(pdf)), pages(info));
         }
     }
@@ -127,16 +128,19 @@ TEST_F(CommandLine, ListShowAndCheckWriteJson)
 
     const QJsonArray listed = json({QStringLiteral("list"), path, QStringLiteral("--json")}, 0).array();
     ASSERT_EQ(listed.size(), 3);
-    EXPECT_EQ(listed[1].toObject(), QJsonObject({{QStringLiteral("record"), 2}, {QStringLiteral("code"), QStringLiteral("Z7")}}));
+    EXPECT_EQ(listed[1].toObject(),
+        QJsonObject({{QStringLiteral("record"), 2}, {QStringLiteral("code"), QStringLiteral("Z7")}}));
     EXPECT_EQ(listed[2][u"code"].toString(), QStringLiteral("h51"));
 
-    const QJsonObject shown = json({QStringLiteral("show"), QStringLiteral("--json"), path, QStringLiteral("z7")}, 0).object();
+    const QJsonObject shown
+        = json({QStringLiteral("show"), QStringLiteral("--json"), path, QStringLiteral("z7")}, 0).object();
     EXPECT_EQ(shown[u"record"].toInt(), 2);
     EXPECT_EQ(shown[u"code"].toString(), QStringLiteral("Z7"));
     const QJsonArray lines = shown[u"lines"].toArray();
     ASSERT_EQ(lines.size(), 66);
     EXPECT_EQ(lines[1].toObject(),
-        QJsonObject({{QStringLiteral("line"), 2}, {QStringLiteral("prompt"), QStringLiteral("Dimension Letters for this Type ex BCD")},
+        QJsonObject({{QStringLiteral("line"), 2},
+            {QStringLiteral("prompt"), QStringLiteral("Dimension Letters for this Type ex BCD")},
             {QStringLiteral("value"), QStringLiteral("BCD")}}));
     // The sheet shows the record's text as it is; JSON escapes what a terminal would not show.
     EXPECT_EQ(lines[24][u"value"].toString(), QStringLiteral("O=B\x01+D"));
@@ -241,7 +245,8 @@ TEST_F(CommandLine, InstalledLibraryComesFromTheSetupSheetAndNothingIsWritten)
     const CliRun noSheet = run(QStringList{QStringLiteral("list")} + installed);
     EXPECT_EQ(noSheet.exitCode, 3);
     ASSERT_EQ(noSheet.errLines.size(), 1);
-    EXPECT_TRUE(noSheet.errLines[0].startsWith(QStringLiteral("bendario-cli list: no setup sheet C:\\KORDEX\\SYSTEM\\PARMS.TXT")))
+    EXPECT_TRUE(noSheet.errLines[0].startsWith(
+        QStringLiteral("bendario-cli list: no setup sheet C:\\KORDEX\\SYSTEM\\PARMS.TXT")))
         << text(noSheet);
     write(QStringLiteral("drives/c/KORDEX/SYSTEM/PARMS.TXT"), sheet({}));
     write(QStringLiteral("drives/c/KORDEX/DATA/BENDING/BENDARIO.DAT"), bytesOf(library({QStringLiteral("C7")})));

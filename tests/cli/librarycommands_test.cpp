@@ -229,15 +229,17 @@ TEST_F(Cli, HelpForTheToolAndForEachCommand)
     EXPECT_EQ(run({QStringLiteral("-h")}).out, tool.out);
 
     const QList<std::pair<QString, QString>> commands = {{QStringLiteral("list"), QStringLiteral("--json")},
-        {QStringLiteral("show"), QStringLiteral("--installed")}, {QStringLiteral("dump"), QStringLiteral("--code CODE")},
-        {QStringLiteral("check"), QStringLiteral("--json")}, {QStringLiteral("report"), QStringLiteral("--pdf OUT")},
+        {QStringLiteral("show"), QStringLiteral("--installed")},
+        {QStringLiteral("dump"), QStringLiteral("--code CODE")}, {QStringLiteral("check"), QStringLiteral("--json")},
+        {QStringLiteral("report"), QStringLiteral("--pdf OUT")},
         {QStringLiteral("printout"), QStringLiteral("--ruling yes|no")}};
     for (const auto& [command, option] : commands) {
         SCOPED_TRACE(command.toStdString());
         const CliRun help = run({command, QStringLiteral("--help")});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.errLines.isEmpty()) << help.errLines.join(u'\n').toStdString();
-        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: bendario-cli ") + command + u' ')) << help.out.toStdString();
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: bendario-cli ") + command + u' '))
+            << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("  ") + option)) << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("-h, --help"))) << help.out.toStdString();
         // Help wins over what else the line holds, and has the same text however it is asked for.

@@ -2,8 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# WERROR=1 makes a compiler warning in our own code fail the build, as in CI.
+WERROR ?=
+WERROR_FLAG = -DBENDARIO_WERROR=$(if $(WERROR),ON,OFF)
+CLANG_FORMAT ?= clang-format-14
+FORMAT_DIRS = src tests bench fuzz examples
 
-.PHONY: all deps configure build run test test-sanitize fuzz-check fuzz bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz-check fuzz bench check-format format clean
 
 all: build
 
@@ -11,7 +16,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(WERROR_FLAG) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -51,6 +56,16 @@ fuzz-check: deps
 
 fuzz: deps
 	@JOBS=$(JOBS) fuzz/run long $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Fails, naming the files, when clang-format would change any of our C++ files; `make format` changes them.
+check-format: deps
+	@files=$$(find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort | while read -r f; do \
+	  $(CLANG_FORMAT) --style=file "$$f" | cmp -s - "$$f" || echo "$$f"; done); \
+	if [ -n "$$files" ]; then echo "check-format: clang-format would change:" $$files; \
+	  echo "check-format: run make format"; exit 1; fi
+
+format: deps
+	@find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | xargs $(CLANG_FORMAT) --style=file -i
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

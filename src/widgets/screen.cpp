@@ -47,6 +47,11 @@ QRect twipsRect(double left, double top, double width, double height)
     return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
 }
 
+void place(QWidget* control, double left, double top, double width, double height)
+{
+    control->setGeometry(twipsRect(left, top, width, height));
+}
+
 double screenWidthTwips()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

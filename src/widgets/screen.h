@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QRect>
-
-class QWidget;
+#include <QString>
+#include <QWidget>
 
 // Window geometry is designed in twips, 1440 to the inch; the screen's logical DPI converts (15 twips a
 // pixel at 96 DPI).
@@ -18,5 +18,17 @@ QRect twipsRect(double left, double top, double width, double height);
 // The primary screen's size in twips.
 double screenWidthTwips();
 double screenHeightTwips();
+
+// Places a control at a rectangle in twips within its parent, on this screen's scale.
+void place(QWidget* control, double left, double top, double width, double height);
+
+// A new control of class W on `parent`, with its object name, placed at a rectangle in twips.
+template <class W> W* create(QWidget* parent, const char* name, double left, double top, double width, double height)
+{
+    auto* control = new W(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    place(control, left, top, width, height);
+    return control;
+}
 
 } // namespace Screen

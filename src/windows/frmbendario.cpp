@@ -94,33 +94,30 @@ frmBendario::~frmBendario() = default;
 
 void frmBendario::buildControls()
 {
-    const auto place = [](QWidget* w, double left, double top, double width, double height) {
-        w->setGeometry(Screen::twipsRect(left, top, width, height));
-    };
-    setGeometry(Screen::twipsRect(1560, 2130, 5820, 3525));
+    Screen::place(this, 1560, 2130, 5820, 3525);
 
     List1 = new BendTypeList(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(QStringLiteral("Bend types"));
-    place(List1, 240, 120, 1095, 2010);
+    Screen::place(List1, 240, 120, 1095, 2010);
 
     Label1 = new QLabel(
         QStringLiteral("<  Click on a Bend Type to the left, or create a new Bend by clicking to the right >"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    place(Label1, 1560, 240, 5895, 495);
+    Screen::place(Label1, 1560, 240, 5895, 495);
 
     Label2 = new QLabel(QStringLiteral("Currently Editing Bend Type : None"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPointSizeF(13.5);
     Label2->setFont(labelFont);
-    place(Label2, 1680, 1560, 6135, 495);
+    Screen::place(Label2, 1680, 1560, 6135, 495);
 
     vaSpread1 = new SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->setAccessibleName(QStringLiteral("Bend type setup"));
-    place(vaSpread1, 240, MainLayout::kGridTop, 10935, 4335);
+    Screen::place(vaSpread1, 240, MainLayout::kGridTop, 10935, 4335);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -130,17 +127,17 @@ void frmBendario::buildControls()
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);
     Text1->setFont(courier);
-    place(Text1, 240, 7080, 11295, MainLayout::kText1Height);
+    Screen::place(Text1, 240, 7080, 11295, MainLayout::kText1Height);
 
     Label3 = new QLabel(QStringLiteral("Rev 5/1/10"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    place(Label3, 10320, 8400, 1095, 255);
+    Screen::place(Label3, 10320, 8400, 1095, 255);
 
     const auto button = [&](QPushButton*& b, const char* name, const QString& caption, double top) {
         b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(caption);
-        place(b, 7560, top, 3615, 375);
+        Screen::place(b, 7560, top, 3615, 375);
     };
     button(cmdCreateandeditnew, "cmdCreateandeditnew", QStringLiteral("Create a New Bend Type"), 120);
     button(cmdImportandmergebendtypefile, "cmdImportandmergebendtypefile",

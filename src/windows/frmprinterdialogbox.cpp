@@ -14,18 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-template <class W> W* place(QWidget* parent, const char* name, double left, double top, double width, double height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(Screen::twipsRect(left, top, width, height));
-    return w;
-}
-
-} // namespace
-
 frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundPlayer& sound, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
@@ -37,35 +25,35 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
     setWindowTitle(QStringLiteral("Printer Dialog Box"));
     setFixedSize(Screen::toPixelsX(8910), Screen::toPixelsY(6525));
 
-    optPortrait = place<QRadioButton>(this, "optPortrait", 120, 240, 1215, 495);
+    optPortrait = Screen::create<QRadioButton>(this, "optPortrait", 120, 240, 1215, 495);
     optPortrait->setText(QStringLiteral("Portrait"));
     optPortrait->hide();
-    optLandscape = place<QRadioButton>(this, "optLandscape", 120, 720, 1215, 495);
+    optLandscape = Screen::create<QRadioButton>(this, "optLandscape", 120, 720, 1215, 495);
     optLandscape->setText(QStringLiteral("Landscape"));
     optLandscape->hide();
 
-    Label1 = place<QLabel>(this, "Label1", 120, 1800, 615, 495);
+    Label1 = Screen::create<QLabel>(this, "Label1", 120, 1800, 615, 495);
     Label1->setText(QStringLiteral("Copies"));
-    txtCopies = place<QLineEdit>(this, "txtCopies", 840, 1800, 375, 285);
+    txtCopies = Screen::create<QLineEdit>(this, "txtCopies", 840, 1800, 375, 285);
     txtCopies->setText(QStringLiteral("1"));
     txtCopies->setAccessibleName(QStringLiteral("Copies"));
     Label1->setBuddy(txtCopies);
     txtCopies->installEventFilter(this);
 
-    Label2 = place<QLabel>(this, "Label2", 1560, 1560, 1575, 255);
+    Label2 = Screen::create<QLabel>(this, "Label2", 1560, 1560, 1575, 255);
     Label2->setText(QStringLiteral("Selected Printer"));
-    txtPrinter = place<QLineEdit>(this, "txtPrinter", 1560, 1800, 3375, 375);
+    txtPrinter = Screen::create<QLineEdit>(this, "txtPrinter", 1560, 1800, 3375, 375);
     txtPrinter->setText(QStringLiteral("Default"));
     txtPrinter->setEnabled(false);
     txtPrinter->setAccessibleName(QStringLiteral("Selected Printer"));
-    txtFontnameandsize = place<QLineEdit>(this, "txtFontnameandsize", 1560, 2400, 3375, 375);
+    txtFontnameandsize = Screen::create<QLineEdit>(this, "txtFontnameandsize", 1560, 2400, 3375, 375);
     txtFontnameandsize->setText(QStringLiteral("Font"));
     txtFontnameandsize->setEnabled(false);
     txtFontnameandsize->setAccessibleName(QStringLiteral("Font"));
 
-    cmdOkay = place<QPushButton>(this, "cmdOkay", 5280, 360, 3400, 495);
+    cmdOkay = Screen::create<QPushButton>(this, "cmdOkay", 5280, 360, 3400, 495);
     cmdOkay->setText(QStringLiteral("Okay"));
-    cmdCancel = place<QPushButton>(this, "cmdCancel", 5280, 1080, 3400, 495);
+    cmdCancel = Screen::create<QPushButton>(this, "cmdCancel", 5280, 1080, 3400, 495);
     cmdCancel->setText(QStringLiteral("Cancel"));
     for (QPushButton* b : {cmdOkay, cmdCancel}) {
         b->setAutoDefault(false);
@@ -74,7 +62,7 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
     for (QLabel* l : {Label1, Label2})
         l->setAccessibleName(l->text());
 
-    lstPrinters = place<QListWidget>(this, "lstPrinters", 5280, 1800, 3400, 4380);
+    lstPrinters = Screen::create<QListWidget>(this, "lstPrinters", 5280, 1800, 3400, 4380);
     QFont listFont(QStringLiteral("MS Sans Serif"));
     listFont.setPointSizeF(9.75);
     lstPrinters->setFont(listFont);

@@ -33,7 +33,7 @@ frmViewfilebig::frmViewfilebig(Program& program, QWidget* parent)
     zgrid = new SpreadGrid(this);
     zgrid->setObjectName(QStringLiteral("zgrid"));
     zgrid->setAccessibleName(QStringLiteral("File"));
-    zgrid->setGeometry(Screen::twipsRect(kGridLeft, kGridTop, kGridWidth, kGridHeight));
+    Screen::place(zgrid, kGridLeft, kGridTop, kGridWidth, kGridHeight);
     zgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     zgrid->setWordWrap(false);
     zgrid->setTextElideMode(Qt::ElideNone);
@@ -41,7 +41,7 @@ frmViewfilebig::frmViewfilebig(Program& program, QWidget* parent)
     cmdExit = new QPushButton(QStringLiteral("EXIT"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setAccessibleName(QStringLiteral("Exit"));
-    cmdExit->setGeometry(Screen::twipsRect(10440, 8520, kExitWidth, kExitHeight));
+    Screen::place(cmdExit, 10440, 8520, kExitWidth, kExitHeight);
     cmdExit->hide();
 
     connect(cmdExit, &QPushButton::clicked, this, &frmViewfilebig::cmdExit_Click);

@@ -19,11 +19,9 @@ namespace {
 template <class W>
 W* place(QWidget* parent, const char* name, const QString& text, double left, double top, double width, double height)
 {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
+    auto* w = Screen::create<W>(parent, name, left, top, width, height);
     w->setText(text);
     w->setAccessibleName(text);
-    w->setGeometry(Screen::twipsRect(left, top, width, height));
     return w;
 }
 

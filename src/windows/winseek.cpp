@@ -3,6 +3,7 @@
 #include "platform/hostpaths.h"
 #include "state/program.h"
 #include "widgets/modalrunner.h"
+#include "widgets/screen.h"
 #include "windows/winseeklists.h"
 
 #include <QCoreApplication>
@@ -16,23 +17,16 @@
 
 namespace {
 
-// Places are designed in twips; at the usual 96 dots per inch a pixel is 15 twips.
-constexpr int kTwipsPerPixel = 15;
-
-int px(int twips)
-{
-    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
-}
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 // The window is 8115 by 4020 twips with its fixed dialog frame (3 pixels each side) and caption (19 pixels);
 // Qt sizes the inside.
-constexpr int kInnerWidth = 8115 - 2 * 3 * kTwipsPerPixel;
-constexpr int kInnerHeight = 4020 - (2 * 3 + 19) * kTwipsPerPixel;
+double innerWidth()
+{
+    return 8115 - Screen::toTwipsX(2 * 3);
+}
+double innerHeight()
+{
+    return 4020 - Screen::toTwipsY(2 * 3 + 19);
+}
 constexpr int kPanelHeight = 3000;
 
 const QString kSearchCaption = QStringLiteral("&Search");
@@ -54,7 +48,7 @@ winseek::winseek(Program& program, QWidget* parent)
     setObjectName(QStringLiteral("winseek"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(kInnerWidth), px(kInnerHeight));
+    setFixedSize(Screen::toPixelsX(innerWidth()), Screen::toPixelsY(innerHeight()));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     font.setBold(true);
@@ -77,45 +71,45 @@ winseek::winseek(Program& program, QWidget* parent)
 
     lblCriteria = new QLabel(QStringLiteral("Search &Criteria:"), Picture1);
     lblCriteria->setObjectName(QStringLiteral("lblCriteria"));
-    lblCriteria->setGeometry(twips(120, 120, 2400, 240));
+    Screen::place(lblCriteria, 120, 120, 2400, 240);
     txtSearchSpec = new QLineEdit(QStringLiteral("*.*"), Picture1);
     txtSearchSpec->setObjectName(QStringLiteral("txtSearchSpec"));
     txtSearchSpec->setAccessibleName(QStringLiteral("Search criteria"));
-    txtSearchSpec->setGeometry(twips(120, 360, 3720, 315));
+    Screen::place(txtSearchSpec, 120, 360, 3720, 315);
     lblCriteria->setBuddy(txtSearchSpec);
     drvList = new DriveList(Picture1);
     drvList->setObjectName(QStringLiteral("drvList"));
     drvList->setAccessibleName(QStringLiteral("Drive"));
-    drvList->setGeometry(twips(120, 780, 3720, 315));
+    Screen::place(drvList, 120, 780, 3720, 315);
     dirList = new FolderList(Picture1);
     dirList->setObjectName(QStringLiteral("dirList"));
     dirList->setAccessibleName(QStringLiteral("Folders"));
-    dirList->setGeometry(twips(120, 1200, 3720, 1740));
+    Screen::place(dirList, 120, 1200, 3720, 1740);
     filList = new FileList(Picture1);
     filList->setObjectName(QStringLiteral("filList"));
     filList->setAccessibleName(QStringLiteral("Files"));
-    filList->setGeometry(twips(3960, 120, 3945, 2820));
+    Screen::place(filList, 3960, 120, 3945, 2820);
 
     lblfound = new QLabel(QStringLiteral("&Files Found:"), Picture2);
     lblfound->setObjectName(QStringLiteral("lblfound"));
-    lblfound->setGeometry(twips(120, 120, 1200, 240));
+    Screen::place(lblfound, 120, 120, 1200, 240);
     lblCount = new QLabel(QStringLiteral("0"), Picture2);
     lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setGeometry(twips(1380, 120, 1500, 240));
+    Screen::place(lblCount, 1380, 120, 1500, 240);
     lstFoundFiles = new QListWidget(Picture2);
     lstFoundFiles->setObjectName(QStringLiteral("lstFoundFiles"));
     lstFoundFiles->setAccessibleName(QStringLiteral("Files found"));
-    lstFoundFiles->setGeometry(twips(120, 360, kInnerWidth - 240, 2580));
+    Screen::place(lstFoundFiles, 120, 360, innerWidth() - 240, 2580);
     lblfound->setBuddy(lstFoundFiles);
     Picture2->hide();
 
     cmdSearch = new QPushButton(kSearchCaption, this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    cmdSearch->setGeometry(twips(kInnerWidth - 2 * 1215 - 240, 3120, 1215, 405));
+    Screen::place(cmdSearch, innerWidth() - 2 * 1215 - 240, 3120, 1215, 405);
     cmdSearch->setDefault(true);
     cmdExit = new QPushButton(kOkayCaption, this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setGeometry(twips(kInnerWidth - 1215 - 120, 3120, 1215, 405));
+    Screen::place(cmdExit, innerWidth() - 1215 - 120, 3120, 1215, 405);
 
     setTabOrder(txtSearchSpec, drvList);
     setTabOrder(drvList, dirList);
@@ -148,7 +142,7 @@ void winseek::setFoundFilesLimit(int limit)
 
 void winseek::Form_Load()
 {
-    const QRect panelPlace(0, 0, px(kInnerWidth), px(kPanelHeight));
+    const QRect panelPlace = Screen::twipsRect(0, 0, innerWidth(), kPanelHeight);
     Picture1->setGeometry(panelPlace);
     Picture2->setGeometry(panelPlace);
 

@@ -95,10 +95,9 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
 
 QString MergeSummaryText(const QString& path, const MergeCounts& counts)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Bend Type File ") + path + QStringLiteral(" Has been Imported and Merged") + crlf + crlf
-        + QStringLiteral("Bend Types Replaced = ") + countText(counts.replaced) + crlf
-        + QStringLiteral("Bend Types Added = ") + countText(counts.added) + crlf;
+    return QStringLiteral("Bend Type File ") + path + QStringLiteral(" Has been Imported and Merged") + kCrLf + kCrLf
+        + QStringLiteral("Bend Types Replaced = ") + countText(counts.replaced) + kCrLf
+        + QStringLiteral("Bend Types Added = ") + countText(counts.added) + kCrLf;
 }
 
 QString FloppyDrive(const QString& answer)

@@ -4,6 +4,7 @@
 #include "platform/printcontrol.h"
 #include "print/printjobwindows.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/numeric.h"
 #include "util/soundcue.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -37,7 +37,6 @@ class ReportLines {
 public:
     explicit ReportLines(QIODevice& device)
         : m_device(device)
-        , m_decoder("windows-1252")
     {
     }
 
@@ -51,7 +50,7 @@ public:
             if (end >= 0) {
                 // Cut where a line still being read is cut, so that how the file arrives changes nothing.
                 const qsizetype length = std::min(end - m_pos, kMaxLineBytes);
-                QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos, length));
+                QString line = DecodeWindows1252(QByteArrayView(m_buffer).sliced(m_pos, length));
                 m_pos = end + 1;
                 if (m_buffer[end] == '\r') {
                     if (m_pos == m_buffer.size() && !fill())
@@ -67,7 +66,7 @@ public:
                 if (m_dropping) {
                     m_pos = m_buffer.size();
                 } else {
-                    QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos, kMaxLineBytes));
+                    QString line = DecodeWindows1252(QByteArrayView(m_buffer).sliced(m_pos, kMaxLineBytes));
                     m_pos += kMaxLineBytes;
                     m_dropping = true;
                     return line;
@@ -76,7 +75,7 @@ public:
             if (!fill()) {
                 if (m_failed || m_pos >= m_buffer.size() || m_dropping)
                     return std::nullopt;
-                QString line = m_decoder.decode(QByteArrayView(m_buffer).sliced(m_pos));
+                QString line = DecodeWindows1252(QByteArrayView(m_buffer).sliced(m_pos));
                 m_pos = m_buffer.size();
                 return line;
             }
@@ -135,7 +134,6 @@ private:
     static constexpr qsizetype kMaxLineBytes = 64 * 1024;
     static constexpr qint64 kMaxReportBytes = qint64(256) << 20;
     QIODevice& m_device;
-    QStringDecoder m_decoder;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_searched = 0; // the buffer up to here holds no line end after m_pos

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+// The line end inside a message text, as the suite's message boxes show it.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Text tests and clean-up for fixed-width fields that may hold NULs and trailing blanks.
 // "Blank" is the space character only; tabs and line ends are ordinary text here.
 

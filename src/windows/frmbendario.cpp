@@ -43,8 +43,6 @@ private:
     QString m_stored;
 };
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 } // namespace
 
 BendTypeList::BendTypeList(QWidget* parent)

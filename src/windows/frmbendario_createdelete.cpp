@@ -26,11 +26,10 @@ void frmBendario::cmdCreateandeditnew_Click()
         return;
     }
     if (IsBuiltInBendType(code)) {
-        const QString crlf = QStringLiteral("\r\n");
         const DialogAnswer answer = m_program.dialogs.message(code
-                + QStringLiteral(" -- This Bend Type is a built-in KORDEX bend type.") + crlf
+                + QStringLiteral(" -- This Bend Type is a built-in KORDEX bend type.") + kCrLf
                 + QStringLiteral("You can redefine this bend type; it will be used in place of the built-in type.")
-                + crlf + crlf + QStringLiteral("Redefine this bend type?"),
+                + kCrLf + kCrLf + QStringLiteral("Redefine this bend type?"),
             QStringLiteral("Create Bend Type - Matches Built-in Bend Type ") + code, DialogButtons::YesNo,
             DialogIcon::None, DialogAnswer::No);
         if (answer != DialogAnswer::Yes) {

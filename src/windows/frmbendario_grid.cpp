@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kLengthFormulaRow = 3;
 constexpr int kLengthFormulaWidth = 20;
 constexpr int kNotAngleBasedRow = 17;

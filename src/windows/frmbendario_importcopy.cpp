@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kImportTitle = QStringLiteral("Import Bend Type File");
 const QString kCopyTitle = QStringLiteral("Copy Bend Type File to Floppy");
 

@@ -45,19 +45,19 @@ int runCommand(const CliCommand& command, const QStringList& args, CliStreams io
 
 int main(int argc, char* argv[])
 {
-    // Under cron or ssh there is no runtime folder, and Qt would say so on standard error for every run that
-    // draws; a private one keeps standard error for what the user must read.
-    std::unique_ptr<QTemporaryDir> runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = std::make_unique<QTemporaryDir>();
-        if (runtime->isValid())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
-    }
     // Only the report and printout commands measure and draw text, which needs a GUI application object;
     // the offscreen platform keeps them usable without a display.
     const bool drawing = argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "printout") == 0);
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Under cron or ssh there is no runtime folder, and the GUI application would say so on standard error;
+    // a private one keeps standard error for what the user must read.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (drawing && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime = std::make_unique<QTemporaryDir>();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     std::unique_ptr<QCoreApplication> app;
     if (drawing)
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -21,11 +21,13 @@ constexpr double kExitHeight = 375;
 
 } // namespace
 
-frmViewfilebig::frmViewfilebig(Program& program, QWidget* parent)
+frmViewfilebig::frmViewfilebig(UserDialogs& dialogs, SoundPlayer& sound, const CueFiles& cues, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
-    , m_program(program)
+    , m_dialogs(dialogs)
+    , m_sound(sound)
+    , m_cues(cues)
 {
     setObjectName(QStringLiteral("frmViewfilebig"));
     setWindowTitle(QStringLiteral("View File - Click on X to Exit"));
@@ -46,13 +48,17 @@ frmViewfilebig::frmViewfilebig(Program& program, QWidget* parent)
 
     connect(cmdExit, &QPushButton::clicked, this, &frmViewfilebig::cmdExit_Click);
     connect(zgrid, &QTableWidget::cellClicked, this, &frmViewfilebig::zgrid_Click);
+}
 
+void frmViewfilebig::setSettings(const FileViewerSettings& settings)
+{
+    m_settings = settings;
     Form_Load();
 }
 
 void frmViewfilebig::Form_Load()
 {
-    const FileViewerSettings& settings = m_program.viewer;
+    const FileViewerSettings& settings = m_settings;
     setWindowTitle(FileViewerCaption(settings));
 
     FileViewerRect rect = FileViewerWindowRect(settings, Screen::screenWidthTwips(), Screen::screenHeightTwips());
@@ -61,13 +67,13 @@ void frmViewfilebig::Form_Load()
 
     const FileViewerText text = ReadFileViewerText(settings.ViewFileName);
     if (text.status == FileViewerText::Status::Missing) {
-        m_program.dialogs.message(text.problem, QGuiApplication::applicationDisplayName());
+        m_dialogs.message(text.problem, QGuiApplication::applicationDisplayName());
         return;
     }
     if (text.status != FileViewerText::Status::Read) {
         // The window still opens, empty; the user is told why rather than left to guess.
-        PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
-        m_program.dialogs.message(text.problem, QGuiApplication::applicationDisplayName(), DialogButtons::Ok,
+        PlayCue(Cue::Alert, m_cues, m_sound);
+        m_dialogs.message(text.problem, QGuiApplication::applicationDisplayName(), DialogButtons::Ok,
             DialogIcon::Exclamation, DialogAnswer::Ok);
         return;
     }
@@ -114,7 +120,7 @@ void frmViewfilebig::Form_Load()
 
 void frmViewfilebig::Form_Activate()
 {
-    const bool enterToExit = m_program.viewer.ViewEnterToExit;
+    const bool enterToExit = m_settings.ViewEnterToExit;
     cmdExit->setVisible(enterToExit);
     if (!enterToExit)
         return;
@@ -151,7 +157,8 @@ void frmViewfilebig::zgrid_Click()
 
 void ShowFileViewer(Program& program, QWidget* parent)
 {
-    frmViewfilebig viewer(program, parent);
+    frmViewfilebig viewer(program.dialogs, program.sound, program.settings.cueFiles(), parent);
+    viewer.setSettings(program.viewer);
     ModalRunner fallback;
     ModalRunner& runner = program.modal ? *program.modal : fallback;
     runner.run(viewer);

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "state/fileviewersettings.h"
+#include "util/soundcue.h"
+
 #include <QDialog>
 
 class QPushButton;
+class SoundPlayer;
 class SpreadGrid;
+class UserDialogs;
 struct Program;
 
-// Shows a text file read-only, one line a grid row, in a fixed-pitch font. The caller sets the program's
-// viewer settings first; the window reads them and the file when it is made, so each use takes a new one.
+// Shows a text file read-only, one line a grid row, in a fixed-pitch font. The caller hands in the viewer
+// settings, which the window reads with their file at once, then shows it; each use takes a new window.
 class frmViewfilebig : public QDialog {
     Q_OBJECT
 public:
-    explicit frmViewfilebig(Program& program, QWidget* parent = nullptr);
+    // The message boxes and the alert cue tell the user of a file that cannot be shown.
+    frmViewfilebig(UserDialogs& dialogs, SoundPlayer& sound, const CueFiles& cues, QWidget* parent = nullptr);
+
+    // Lays the window out for the settings and fills it from their file.
+    void setSettings(const FileViewerSettings& settings);
 
     void cmdExit_Click();
     void zgrid_Click();
@@ -25,7 +34,10 @@ private:
     void Form_Activate();
     void layOutGrid(int rows);
 
-    Program& m_program;
+    UserDialogs& m_dialogs;
+    SoundPlayer& m_sound;
+    CueFiles m_cues;
+    FileViewerSettings m_settings;
 
     SpreadGrid* zgrid;
     QPushButton* cmdExit;

@@ -191,11 +191,14 @@ protected:
             PrintTextReport(t.program, windows, request);
             break;
         }
-        case Reader::ViewerFile:
-            t.program.viewer.ViewFileName = kViewPath;
-            t.program.viewer.ViewTitle = QStringLiteral("VIEW");
-            frmViewfilebig viewer(t.program);
+        case Reader::ViewerFile: {
+            FileViewerSettings settings;
+            settings.ViewFileName = kViewPath;
+            settings.ViewTitle = QStringLiteral("VIEW");
+            frmViewfilebig viewer(t.program.dialogs, t.program.sound, t.program.settings.cueFiles());
+            viewer.setSettings(settings);
             break;
+        }
         }
     }
 

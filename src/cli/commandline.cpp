@@ -8,20 +8,16 @@ namespace {
 constexpr qsizetype kHelpColumn = 26;
 constexpr qsizetype kHelpWidth = 100;
 
-// "  name  description", the description wrapped at the help's width and indented under itself.
-QString helpEntry(const QString& name, const QString& description)
+// The words of `text` in lines of at most kHelpWidth columns, the first starting at `column` and every other
+// indented by `indent`.
+QString wrapped(const QString& text, qsizetype column, qsizetype indent)
 {
-    QString out = QStringLiteral("  ") + name;
-    if (out.size() + 2 > kHelpColumn)
-        out += u'\n' + QString(kHelpColumn, u' ');
-    else
-        out = out.leftJustified(kHelpColumn);
-    qsizetype column = kHelpColumn;
+    QString out;
     bool first = true;
-    for (const QString& word : description.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
         if (!first && column + 1 + word.size() > kHelpWidth) {
-            out += u'\n' + QString(kHelpColumn, u' ');
-            column = kHelpColumn;
+            out += u'\n' + QString(indent, u' ');
+            column = indent;
             first = true;
         }
         if (!first) {
@@ -33,6 +29,17 @@ QString helpEntry(const QString& name, const QString& description)
         first = false;
     }
     return out + u'\n';
+}
+
+// "  name  description", the description wrapped and indented under itself.
+QString helpEntry(const QString& name, const QString& description)
+{
+    QString out = QStringLiteral("  ") + name;
+    if (out.size() + 2 > kHelpColumn)
+        out += u'\n' + QString(kHelpColumn, u' ');
+    else
+        out = out.leftJustified(kHelpColumn);
+    return out + wrapped(description, kHelpColumn, kHelpColumn);
 }
 
 QString optionName(const CliOption& option)
@@ -126,7 +133,7 @@ std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QS
 
 QString CommandHelp(const CliCommand& command)
 {
-    QString text = QStringLiteral("Usage: ") + command.usage() + QStringLiteral("\n") + command.description + u'\n';
+    QString text = QStringLiteral("Usage: ") + command.usage() + u'\n' + wrapped(command.description, 0, 0);
     if (!command.arguments.isEmpty()) {
         text += QStringLiteral("\nArguments:\n");
         for (const auto& [name, description] : command.arguments)
@@ -136,6 +143,7 @@ QString CommandHelp(const CliCommand& command)
     for (const CliOption& option : command.options)
         text += helpEntry(optionName(option), option.description);
     text += helpEntry(optionName(kHelpOption), kHelpOption.description);
+    text += QStringLiteral("\nThe exit codes are those bendario-cli --help lists.\n");
     return text;
 }
 

@@ -156,8 +156,8 @@ const QList<CliCommand>& CliCommands()
             dump},
         {QStringLiteral("check"), QStringLiteral("[options] FILE"),
             QStringLiteral("look for problems; exit 0 when there are none, 1 when there are"),
-            QStringLiteral("Looks for what the editor would read differently from what the file says: a length "
-                           "that is not whole records, blank and repeated codes, bend directions outside 0 to 4."),
+            QStringLiteral("Looks for problems in a library file as the editor reads it: a length that is not a "
+                           "whole number of records, blank and repeated codes, bend directions outside 0 to 4."),
             {kFileArgument}, {kInstalledOption, kJsonOption}, check},
         {QStringLiteral("report"), QStringLiteral("[options] FILE --pdf OUT"),
             QStringLiteral("print a text report to a PDF file"),

@@ -307,4 +307,20 @@ TEST_F(CommandLine, PdfGoesToStandardOutputForADash)
     }
 }
 
+TEST_F(CommandLine, NoPdfIsWrittenToATerminal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script (bsdutils) is not installed";
+    const QString report = write(QStringLiteral("r.txt"), "one\r\n");
+    // script(1) gives the tool a terminal for its standard output, and both its streams come out of ours.
+    const CliRun r = runCli({QStringLiteral("report"), report, QStringLiteral("--pdf"), QStringLiteral("-")},
+        {QStringLiteral("script"), QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("/dev/null"),
+            QStringLiteral("-c")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("bendario-cli report: standard output is a terminal; redirect it, or give --pdf a file name")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("%PDF")));
+}
+
 } // namespace

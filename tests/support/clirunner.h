@@ -34,7 +34,9 @@ protected:
     // A variable the runs do not get, even when the test's own environment has it.
     void unsetEnv(const QString& name) { m_unset << name; }
 
-    CliRun runCli(const QStringList& args)
+    // `through`, when given, is a program that runs the tool's command line given as its last argument
+    // (script(1), for a terminal).
+    CliRun runCli(const QStringList& args, const QStringList& through = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,7 +47,11 @@ protected:
             env.remove(name);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(BENDARIO_CLI), args);
+        if (through.isEmpty())
+            process.start(QStringLiteral(BENDARIO_CLI), args);
+        else
+            process.start(
+                through.first(), through.mid(1) << (QStringList{QStringLiteral(BENDARIO_CLI)} + args).join(u' '));
         CliRun r;
         if (!process.waitForFinished(60000)) {
             process.kill();

@@ -10,6 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << "QSize(" << s.width() << ", " << s.height() << ")";
+}
+
 // Runs on an offscreen screen of 144 DPI (screen144dpi.json): 10 twips a pixel, where 96 DPI has 15.
 namespace {
 

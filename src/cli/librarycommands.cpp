@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "util/codepage.h"
 #include "util/text.h"
 
 #include <QFile>
@@ -271,7 +272,7 @@ int runCheckCommand(const QStringList& args, CliStreams io)
     QStringList order;
     QMap<QString, QList<int>> holders;
     for (int i = 1; i <= records && !empty; ++i) {
-        const QString code = TrimAll(library[i].typeName()).toUpper();
+        const QString code = UpperCase1252(TrimAll(library[i].typeName()));
         if (IsBlank(code)) {
             problem(QStringLiteral("record %1 has a blank code").arg(i));
             continue;

@@ -3,6 +3,7 @@
 
 #include "print/textreport.h"
 #include "state/programsettings.h"
+#include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/text.h"
 #include "widgets/qtprintcontrol.h"
@@ -39,8 +40,8 @@ bool readSetupSheet(const QString& path, ProgramSettings& settings, QString& err
     settings.PrinterFontName = value(33);
     settings.PrinterFontSize = ValPrefix(value(34));
     for (int i = 0; i < 10; ++i)
-        settings.UserColours[i] = value(345 + i).toUpper();
-    settings.BlackOnly = value(563).toUpper() == u"Y";
+        settings.UserColours[i] = UpperCase1252(value(345 + i));
+    settings.BlackOnly = UpperCase1252(value(563)) == u"Y";
     return true;
 }
 

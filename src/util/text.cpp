@@ -1,4 +1,5 @@
 #include "util/text.h"
+#include "util/codepage.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ QString LeftText(const QString& text, qsizetype n)
 
 bool SameText(const QString& a, const QString& b)
 {
-    return TrimAll(a).toUpper() == TrimAll(b).toUpper();
+    return UpperCase1252(TrimAll(a)) == UpperCase1252(TrimAll(b));
 }
 
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement)

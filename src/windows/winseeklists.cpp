@@ -1,6 +1,7 @@
 #include "windows/winseeklists.h"
 
 #include "platform/hostpaths.h"
+#include "util/codepage.h"
 #include "util/files.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ bool globMatch(QStringView pattern, QStringView name)
     qsizetype star = -1;
     qsizetype mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+        if (p < pattern.size() && (pattern[p] == u'?' || UpperCase1252(QString(pattern[p])) == UpperCase1252(QString(name[n])))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -94,7 +95,7 @@ QString fullFolder(const QString& path)
     QString root;
     QString rest;
     if (p.size() >= 2 && p[1] == u':' && isLetter(p[0])) {
-        root = p.left(2).toUpper();
+        root = UpperCase1252(p.left(2));
         rest = p.mid(2);
         // "D:rest" goes on from that drive's current folder: the process's own when it lies there.
         if (!rest.startsWith(u'\\') && HostPaths::currentDrive() == root)
@@ -179,7 +180,7 @@ bool DriveList::setDrive(const QString& text)
     if (t.isEmpty() || !isLetter(t[0]) || (t.size() > 1 && t[1] != u':'))
         return false;
     refreshDrives();
-    const int index = findText(t.left(1).toUpper() + u':');
+    const int index = findText(UpperCase1252(t.left(1)) + u':');
     if (index < 0)
         return false;
     setCurrentIndex(index);

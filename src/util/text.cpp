@@ -108,3 +108,10 @@ QString FileNamePart(const QString& path)
         return path;
     return path.mid(last + 1);
 }
+
+QString NulsAsBlanks(const QString& text)
+{
+    QString shown = text;
+    shown.replace(kNul, kBlank);
+    return shown;
+}

@@ -273,14 +273,14 @@ void frmBendario::List1_Click()
         const QString code = TrimAll(List1->entryText(row));
         if (SameText(code, m_currentBendType)) {
             m_program.dialogs.message(
-                code + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+                NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
             break;
         }
         Saveandrefresh();
         m_currentBendType = code;
         newfile();
         m_program.dialogs.message(
-            QStringLiteral("Now you can Edit Bend Type File: ") + code, QStringLiteral("Bend Type File"));
+            QStringLiteral("Now you can Edit Bend Type File: ") + NulsAsBlanks(code), QStringLiteral("Bend Type File"));
         break;
     }
     m_inListClick = false;
@@ -289,7 +289,7 @@ void frmBendario::List1_Click()
 
 void frmBendario::newfile()
 {
-    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + m_currentBendType);
+    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + NulsAsBlanks(m_currentBendType));
     savearraytobtx();
     btxtogrid();
     focusGrid();

@@ -11,6 +11,7 @@
 #include "widgets/spreadgrid.h"
 
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,7 +200,10 @@ bool frmBendario::Form_Load(SingleInstance& instance)
                 + QStringLiteral("The library is shown empty and will not be saved in this session, so that the "
                                  "file is not overwritten. Close Bendario, make the file readable and start again."),
             QStringLiteral("Bend Type File Not Read"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
-    } else if (!warning.isEmpty()) {
+    } else {
+        rememberLibraryAsOnFile();
+    }
+    if (!m_saveBlocked && !warning.isEmpty()) {
         m_program.dialogs.message(warning, QStringLiteral("Bend Type File Backup"), DialogButtons::Ok,
             DialogIcon::Exclamation, DialogAnswer::Ok);
     }
@@ -330,8 +334,10 @@ bool frmBendario::Saveandrefresh()
     } else {
         saved = m_sheet.Saveandrefresh(m_library, m_program, &error);
     }
-    if (saved)
+    if (saved) {
+        rememberLibraryAsOnFile();
         return true;
+    }
     m_program.pointer.setBusy(false);
     if (!m_closing) {
         alert();
@@ -344,20 +350,64 @@ bool frmBendario::Saveandrefresh()
     return false;
 }
 
+namespace {
+
+QByteArray libraryDigest(const BendTypeLibrary& library)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int i = 1; i <= library.count(); ++i) {
+        const auto& bytes = library[i].bytes();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
+    return hash.result();
+}
+
+} // namespace
+
+void frmBendario::rememberLibraryAsOnFile()
+{
+    m_libraryOnFile = libraryDigest(m_library);
+}
+
+bool frmBendario::libraryAsOnFile() const
+{
+    return !m_libraryOnFile.isEmpty() && libraryDigest(m_library) == m_libraryOnFile;
+}
+
+frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()
+{
+    alert();
+    const DialogAnswer answer = m_program.dialogs.message(m_lastSaveError + kCrLf + kCrLf
+            + QStringLiteral("Your changes to the bend types are not saved.") + kCrLf + kCrLf
+            + QStringLiteral("Yes: try to save again.") + kCrLf
+            + QStringLiteral("No: close Bendario without saving your changes.") + kCrLf
+            + QStringLiteral("Cancel: keep Bendario open, so that you can mend the cause and close it later."),
+        QStringLiteral("Bend Type File Not Saved"), DialogButtons::YesNoCancel, DialogIcon::Critical,
+        DialogAnswer::Yes);
+    switch (answer) {
+    case DialogAnswer::Yes:
+        return CloseChoice::Retry;
+    case DialogAnswer::No:
+        return CloseChoice::CloseWithoutSaving;
+    default:
+        return CloseChoice::KeepOpen;
+    }
+}
+
 void frmBendario::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
+    CloseChoice choice = CloseChoice::CloseWithoutSaving;
     while (!Saveandrefresh()) {
-        if (m_saveBlocked)
+        if (m_saveBlocked || libraryAsOnFile())
             break;
-        alert();
-        const DialogAnswer answer = m_program.dialogs.message(m_lastSaveError + kCrLf + kCrLf
-                + QStringLiteral("Retry to try again, or Cancel to close Bendario without saving your changes."),
-            QStringLiteral("Bend Type File Not Saved"), DialogButtons::RetryCancel, DialogIcon::Critical,
-            DialogAnswer::Retry);
-        if (answer != DialogAnswer::Retry)
+        choice = askAfterFailedCloseSave();
+        if (choice != CloseChoice::Retry)
             break;
     }
     m_closing = false;
-    event->accept();
+    if (choice == CloseChoice::KeepOpen)
+        event->ignore();
+    else
+        event->accept();
 }

@@ -82,6 +82,12 @@ private:
     void buildControls();
     void layoutLowerPart();
     void alert();
+    // The library as this editor last read or wrote its file, as a digest: when memory still matches it,
+    // a failed save at closing loses nothing.
+    void rememberLibraryAsOnFile();
+    bool libraryAsOnFile() const;
+    enum class CloseChoice { Retry, CloseWithoutSaving, KeepOpen };
+    CloseChoice askAfterFailedCloseSave();
     // A command ends by giving the grid the focus.
     void focusGrid();
 
@@ -96,6 +102,7 @@ private:
     // Set when the library file could not be read: saving the empty library would overwrite it.
     bool m_saveBlocked = false;
     QString m_lastSaveError;
+    QByteArray m_libraryOnFile;
     std::unique_ptr<PrintWindows> m_printWindows;
 
     BendTypeList* List1 = nullptr;

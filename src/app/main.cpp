@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bendario"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Bendario"));
+    // No display name: on X11 Qt would add it to every window title, and each window's title is its caption.
     QApplication::setDesktopFileName(QStringLiteral("bendario"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bendario")));
     InstallWindowRoles();

@@ -59,12 +59,17 @@ QMessageBox::Icon toStandard(DialogIcon icon)
 
 } // namespace
 
+QWidget* QtUserDialogs::boxParent() const
+{
+    return m_parent && m_parent->isVisible() ? m_parent : nullptr;
+}
+
 DialogAnswer QtUserDialogs::message(
     const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon, DialogAnswer defaultAnswer)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), m_parent);
+    QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), boxParent());
     box.setDefaultButton(toStandard(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok:
@@ -87,7 +92,7 @@ QString QtUserDialogs::input(const QString& prompt, const QString& title, const 
 {
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QInputDialog dialog(m_parent);
+    QInputDialog dialog(boxParent());
     dialog.setWindowTitle(title);
     dialog.setLabelText(shown);
     dialog.setTextValue(defaultText);

@@ -20,5 +20,7 @@ public:
     void beep() override;
 
 private:
+    // A box is centred over the main window once that is up; before that, on the screen.
+    QWidget* boxParent() const;
     QWidget* m_parent;
 };

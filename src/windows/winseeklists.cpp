@@ -17,6 +17,18 @@ bool isLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// The current folder as a drive path ("D:\WORK"), or empty when it lies on no drive: the host's own
+// path of such a folder must never be glued to a drive letter.
+QString currentFolderOnDrive()
+{
+    const QString current = HostPaths::currentFolder();
+    if (current.size() < 2 || current[1] != u':' || !isLetter(current[0]))
+        return QString();
+    if (!HostPaths::existingDrives().contains(UpperCase1252(current.left(1))))
+        return QString();
+    return current;
+}
+
 // Every entry the user could see in Explorer: dot files are ordinary on hosts without a hidden attribute.
 QDir::Filters visibleEntries(QDir::Filters kind)
 {
@@ -98,19 +110,31 @@ QString fullFolder(const QString& path)
         root = UpperCase1252(p.left(2));
         rest = p.mid(2);
         // "D:rest" goes on from that drive's current folder: the process's own when it lies there.
-        if (!rest.startsWith(u'\\') && HostPaths::currentDrive() == root)
-            rest = HostPaths::currentFolder().mid(2) + u'\\' + rest;
+        const QString current = currentFolderOnDrive();
+        if (!rest.startsWith(u'\\') && !current.isEmpty() && UpperCase1252(current.left(2)) == root)
+            rest = current.mid(2) + u'\\' + rest;
     } else if (p.startsWith(u'\\')) {
         root = HostPaths::currentDrive();
         rest = p;
     } else {
-        const QString current = HostPaths::currentFolder();
-        if (current.size() < 2 || current[1] != u':')
+        const QString current = currentFolderOnDrive();
+        if (current.isEmpty())
             return QString();
         root = current.left(2);
         rest = current.mid(2) + u'\\' + p;
     }
     return assemble(root, components(rest));
+}
+
+QString startFolder()
+{
+    const QString current = currentFolderOnDrive();
+    if (!current.isEmpty())
+        return fullFolder(current);
+    const QStringList drives = HostPaths::existingDrives();
+    if (drives.isEmpty())
+        return QString();
+    return (drives.contains(QStringLiteral("C")) ? QStringLiteral("C") : drives.first()) + QStringLiteral(":\\");
 }
 
 QString rootOf(const QString& folder)
@@ -285,6 +309,16 @@ QString FileList::fileName() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+bool FileList::selectFile(const QString& name)
+{
+    const int row = static_cast<int>(m_files.indexOf(name));
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    item(row)->setSelected(true);
+    return true;
 }
 
 void FileList::refresh()

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -90,13 +92,32 @@ DialogAnswer QtUserDialogs::message(
 
 QString QtUserDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    return runInput(prompt, title, defaultText, true);
+}
+
+QString QtUserDialogs::inputTyped(const QString& prompt, const QString& title, const QString& typed)
+{
+    return runInput(prompt, title, typed, false);
+}
+
+QString QtUserDialogs::runInput(const QString& prompt, const QString& title, const QString& text, bool selected)
+{
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QInputDialog dialog(boxParent());
     dialog.setWindowTitle(title);
     dialog.setLabelText(shown);
-    dialog.setTextValue(defaultText);
+    dialog.setTextValue(text);
     dialog.setInputMode(QInputDialog::TextInput);
+    if (!selected) {
+        // The dialog selects its text as it shows; undo that once it is up.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* line = dialog.findChild<QLineEdit*>()) {
+                line->deselect();
+                line->end(false);
+            }
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -1,8 +1,10 @@
 #include "windows/frmbendario.h"
 
+#include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/soundcue.h"
 #include "util/text.h"
@@ -18,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QtMath>
 
 namespace {
 
@@ -75,6 +80,14 @@ void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
 
 void BendTypeList::keyPressEvent(QKeyEvent* event)
 {
+    // Type-ahead finds only first letters; with many bend types a typed code is the way to one.
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (typed.size() == 1 && typed[0].isLetterOrNumber() && !(event->modifiers() & commandKeys)) {
+        event->accept();
+        emit GoToTyped(UpperCase1252(typed));
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)
@@ -131,6 +144,15 @@ void frmBendario::buildControls()
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);
     Text1->setFont(courier);
+    // Disabled so that it takes no input, but drawn as readable text rather than greyed out.
+    QPalette readable = Text1->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    Text1->setPalette(readable);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->document()->setDocumentMargin(1);
     place(Text1, 240, 7080, 11295, MainLayout::kText1Height);
 
     Label3 = new QLabel(QStringLiteral("Rev 5/1/10"), this);
@@ -159,6 +181,16 @@ void frmBendario::buildControls()
         cmdImportandmergebendtypefile, &QPushButton::clicked, this, &frmBendario::cmdImportandmergebendtypefile_Click);
     connect(cmdCopytofloppy, &QPushButton::clicked, this, &frmBendario::cmdCopytofloppy_Click);
     connect(cmdPrintbendtype, &QPushButton::clicked, this, &frmBendario::cmdPrintbendtype_Click);
+
+    connect(List1, &BendTypeList::GoToTyped, this, [this](const QString& typed) { goToBendType(typed); });
+    const auto shortcut = [this](const QKeySequence& keys, void (frmBendario::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &frmBendario::undoEdit);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &frmBendario::redoEdit);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &frmBendario::redoEdit);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+        [this] { goToBendType(); });
 }
 
 void frmBendario::alert()
@@ -209,27 +241,55 @@ bool frmBendario::Form_Load(SingleInstance& instance)
     }
     btlistregenerate();
 
+    // Line ends as Qt draws them: a carriage return would show as a glyph of its own.
     Text1->setPlainText(
-        QStringLiteral("The BENDARIO Bend Type Library holds all bend types which you have created.\r\n"
+        QStringLiteral("The BENDARIO Bend Type Library holds all bend types which you have created.\n"
                        "You specify Hvy or Light bending and the bend dimension letters in this bend type, ex "
-                       "BCD:\r\n"
-                       "You give a formula for computing the tag length, ex A+B+G (none=A+B+C+D+E+F+G)\r\n"
+                       "BCD:\n"
+                       "You give a formula for computing the tag length, ex A+B+G (none=A+B+C+D+E+F+G)\n"
                        "For this type, list all right triangles: ex CHK EHK; also, leg formulas, ex "
-                       "O=B+D+F+2*K\r\n"
+                       "O=B+D+F+2*K\n"
                        "For bend deducts, enter bends as an angle or formula, ex AB=90 BC=45  "
-                       "CD=180-ARCTAN(K/H)\r\n"));
+                       "CD=180-ARCTAN(K/H)\n"));
     Text1->setEnabled(false);
+    fitHelpText();
 
     m_bendTypeFolder = m_program.settings.DataDrive + QStringLiteral("\\KORDEX\\DATA\\bendtype");
     MakeFolder(m_bendTypeFolder);
     btlistregenerate();
+    resetEditHistory();
     return true;
+}
+
+void frmBendario::fitHelpText()
+{
+    // Every line of the help text shows, whatever the font's line height on this system: the box grows
+    // beyond its design height when it must, and the grid gives up that room.
+    QTextDocument* document = Text1->document();
+    double lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty())
+            lines += document->documentLayout()->blockBoundingRect(block).height();
+    }
+    const int needed = qCeil(lines + 2 * document->documentMargin()) + 2 * Text1->frameWidth();
+    if (Text1->height() < needed) {
+        Text1->resize(Text1->width(), needed);
+        layoutLowerPart();
+    }
+}
+
+void frmBendario::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLowerPart();
 }
 
 void frmBendario::layoutLowerPart()
 {
+    if (!vaSpread1)
+        return;
     const double windowHeight = Screen::toTwipsY(height());
-    const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight);
+    const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight, Screen::toTwipsY(Text1->height()));
     QRect grid = vaSpread1->geometry();
     grid.setHeight(qMax(Screen::toPixelsY(lower.gridHeight), 0));
     vaSpread1->setGeometry(grid);
@@ -291,11 +351,36 @@ void frmBendario::List1_Click()
     focusGrid();
 }
 
+void frmBendario::goToBendType(const QString& typed)
+{
+    const QString title = QStringLiteral("Go to Bend Type");
+    const QString code = LibraryCommands::NormalisedCode(
+        m_program.dialogs.inputTyped(QStringLiteral("Enter the Bend Type to go to, example: H51"), title, typed));
+    if (code.isEmpty()) {
+        List1->setFocus();
+        return;
+    }
+    for (int row = 0; row < List1->count(); ++row) {
+        if (!SameText(List1->entryText(row), code))
+            continue;
+        QListWidgetItem* entry = List1->item(row);
+        List1->setCurrentItem(entry);
+        entry->setSelected(true);
+        List1->scrollToItem(entry);
+        List1_Click();
+        return;
+    }
+    m_program.dialogs.message(
+        QStringLiteral("Bend Type ") + NulsAsBlanks(code) + QStringLiteral(" is not in the list."), title);
+    List1->setFocus();
+}
+
 void frmBendario::newfile()
 {
     Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + NulsAsBlanks(m_currentBendType));
     savearraytobtx();
     btxtogrid();
+    resetEditHistory();
     focusGrid();
 }
 

@@ -61,6 +61,7 @@ void frmBendario::cmdDeletebendtype_Click()
     const int found = m_library.find(code);
     m_library.remove(found);
     btlistregenerate();
+    resetEditHistory();
     // Saying "deleted" for a mistyped code would pass a typo off as done.
     const QString shown = NulsAsBlanks(code);
     m_program.dialogs.message(found != 0

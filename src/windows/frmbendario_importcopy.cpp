@@ -52,6 +52,7 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     // A large merge file is not held while the summary is shown.
     merged = BendTypeLibrary();
     btlistregenerate();
+    resetEditHistory();
     m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, counts), kImportTitle);
     focusGrid();
 }

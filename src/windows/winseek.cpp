@@ -2,6 +2,7 @@
 
 #include "platform/hostpaths.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "widgets/modalrunner.h"
 #include "windows/winseeklists.h"
 
@@ -193,7 +194,7 @@ void winseek::dirList_Change()
 {
     filList->setPath(dirList->path());
     const QString root = BrowsePaths::rootOf(dirList->path());
-    if (root.compare(drvList->drive(), Qt::CaseInsensitive) != 0) {
+    if (UpperCase1252(root) != UpperCase1252(drvList->drive())) {
         const QSignalBlocker blocker(drvList);
         drvList->setDrive(root);
     }

@@ -237,7 +237,7 @@ bool FolderList::setPath(const QString& path, QString* error)
 
     // The folder as the disk spells it.
     QString spelled = HostPaths::fromHost(host);
-    if (BrowsePaths::rootOf(spelled).compare(BrowsePaths::rootOf(full), Qt::CaseInsensitive) != 0)
+    if (UpperCase1252(BrowsePaths::rootOf(spelled)) != UpperCase1252(BrowsePaths::rootOf(full)))
         spelled = full;
     const bool changed = spelled != m_path;
     m_path = spelled;

@@ -514,6 +514,33 @@ TEST_F(WinseekOutsideDrives, WithoutDriveCTheFirstDriveThatExists)
     EXPECT_EQ(result(), u"D:\\"_s);
 }
 
+TEST_F(WinseekOutsideDrives, DataDriveQuestionWithAMissingStartDrive)
+{
+    drives.makeFolder(u"D:\\KORDEX\\DATA"_s);
+    drives.writeFile(u"C:\\KORDEX\\SYSTEM\\PARMS.TXT"_s,
+        SheetText(519, {{1, u"C:"_s}, {2, u"C:"_s}, {518, u"Y"_s}, {519, u"Q:"_s}}));
+    t.dialogs.answer(DialogAnswer::Yes); // browse
+    t.dialogs.answer(DialogAnswer::Yes); // try again
+    // Okay untouched names drive C:, the usual one; the second time drive D: is chosen.
+    runner.push([](QDialog& d) {
+        EXPECT_EQ(Child<FolderList>(d, "dirList")->path(), u"C:\\"_s);
+        QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
+    });
+    runner.push([](QDialog& d) {
+        auto* drv = Child<QComboBox>(d, "drvList");
+        drv->setFocus();
+        QTest::keyClick(drv, Qt::Key_Down);
+        EXPECT_EQ(Child<FolderList>(d, "dirList")->path(), u"D:\\"_s);
+        QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
+    });
+    ReadSetup(t.program, opener);
+    EXPECT_EQ(runner.runs, 2);
+    ASSERT_GE(t.dialogs.shown.size(), 3u);
+    EXPECT_EQ(t.dialogs.shown[1].title, u"C: is your usual DATA DRIVE"_s);
+    EXPECT_EQ(t.settings().DataDrive, u"D:"_s);
+    EXPECT_EQ(t.dialogs.shown.back().title, u"DATA DRIVE is D:"_s);
+}
+
 TEST(BrowsePaths, PatternsMatchAsWindowsDoes)
 {
     const std::vector<PatternCase> cases = {

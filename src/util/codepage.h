@@ -17,7 +17,7 @@ namespace Codepage1252 {
 
 constexpr std::array<unsigned char, 256> MakeUpperCaseTable()
 {
-    std::array<unsigned char, 256> table {};
+    std::array<unsigned char, 256> table{};
     for (int b = 0; b < 256; ++b)
         table[b] = static_cast<unsigned char>(b);
     for (int b = 'a'; b <= 'z'; ++b)

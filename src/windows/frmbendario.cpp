@@ -336,8 +336,8 @@ void frmBendario::List1_Click()
             continue;
         const QString code = TrimAll(List1->entryText(row));
         if (SameText(code, m_currentBendType)) {
-            m_program.dialogs.message(
-                NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+            m_program.dialogs.message(NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"),
+                QStringLiteral("Bend Type File"));
             break;
         }
         Saveandrefresh();

@@ -45,7 +45,8 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     const LibraryCommands::MergeCounts counts
         = LibraryCommands::MergeBendTypes(m_library, merged, [this](const QString& code) {
               PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
-              return m_program.dialogs.input(NulsAsBlanks(code) + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
+              return m_program.dialogs.input(NulsAsBlanks(code)
+                      + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
                       + QStringLiteral("Replace? Y/N/All"),
                   QStringLiteral("Import Bend Type ") + NulsAsBlanks(code), QStringLiteral(" "));
           });

@@ -47,7 +47,8 @@ bool globMatch(QStringView pattern, QStringView name)
     qsizetype star = -1;
     qsizetype mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || UpperCase1252(QString(pattern[p])) == UpperCase1252(QString(name[n])))) {
+        if (p < pattern.size()
+            && (pattern[p] == u'?' || UpperCase1252(QString(pattern[p])) == UpperCase1252(QString(name[n])))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {

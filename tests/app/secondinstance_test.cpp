@@ -110,7 +110,8 @@ TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
     const QByteArray said = editor.readAllStandardError();
     EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("needs a graphical session")) << said.toStdString();
-    EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList()) << "nothing touched";
+    EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+        << "nothing touched";
 }
 
 } // namespace

@@ -81,9 +81,12 @@ protected:
             openbox.setProcessEnvironment(env);
             openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             ASSERT_TRUE(openbox.waitForStarted(10000));
-            ASSERT_TRUE(waitFor([&] { return x(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                               QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                              .contains("window id"); },
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return x(
+                        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains("window id");
+                },
                 20000))
                 << "openbox did not take the screen";
         }
@@ -117,8 +120,8 @@ protected:
     // The id of the first window whose name starts with `name`, as the server lists its windows.
     std::optional<QString> windowNamed(const QString& name)
     {
-        const QString tree = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-root"),
-            QStringLiteral("-tree")}));
+        const QString tree
+            = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
         const QRegularExpression line(
             QStringLiteral("(0x[0-9a-f]+) \"") + QRegularExpression::escape(name), QRegularExpression::MultilineOption);
         const QRegularExpressionMatch m = line.match(tree);
@@ -145,12 +148,12 @@ protected:
     // Both names the window system holds for the window.
     void expectTitle(const QString& id, const QString& title)
     {
-        const QString props = QString::fromUtf8(
-            x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"),
-                QStringLiteral("WM_NAME")}));
+        const QString props = QString::fromUtf8(x(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")}));
         EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"%1\"\n").arg(title)))
             << props.toStdString();
-        EXPECT_TRUE(props.contains(QStringLiteral("WM_NAME(")) && props.contains(QStringLiteral(") = \"%1\"\n").arg(title)))
+        EXPECT_TRUE(
+            props.contains(QStringLiteral("WM_NAME(")) && props.contains(QStringLiteral(") = \"%1\"\n").arg(title)))
             << props.toStdString();
     }
 
@@ -180,7 +183,8 @@ TEST_P(WindowTitles, AreTheCaptionsAndAnEarlyBoxIsCentredOnTheScreen)
 
     const QString info = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), *box}));
     const auto field = [&](const char* label) {
-        const QRegularExpression re(QRegularExpression::escape(QString::fromLatin1(label)) + QStringLiteral(":\\s+(-?\\d+)"));
+        const QRegularExpression re(
+            QRegularExpression::escape(QString::fromLatin1(label)) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
     const int centreX = field("Absolute upper-left X") + field("Width") / 2;

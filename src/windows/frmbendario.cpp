@@ -13,8 +13,8 @@
 #include "widgets/spreadgrid.h"
 
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -437,14 +437,16 @@ bool frmBendario::Saveandrefresh()
 
 namespace {
 
-QByteArray libraryDigest(const BendTypeLibrary& library)
+// A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
+// as unlikely as two random 64-bit numbers being equal.
+quint64 libraryDigest(const BendTypeLibrary& library)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    size_t hash = qHash(library.count());
     for (int i = 1; i <= library.count(); ++i) {
         const auto& bytes = library[i].bytes();
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        hash = qHashBits(bytes.data(), bytes.size(), hash);
     }
-    return hash.result();
+    return quint64(hash);
 }
 
 } // namespace
@@ -456,7 +458,7 @@ void frmBendario::rememberLibraryAsOnFile()
 
 bool frmBendario::libraryAsOnFile() const
 {
-    return !m_libraryOnFile.isEmpty() && libraryDigest(m_library) == m_libraryOnFile;
+    return m_libraryOnFile && libraryDigest(m_library) == *m_libraryOnFile;
 }
 
 frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()

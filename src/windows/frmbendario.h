@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -119,7 +120,7 @@ private:
     // Set when the library file could not be read: saving the empty library would overwrite it.
     bool m_saveBlocked = false;
     QString m_lastSaveError;
-    QByteArray m_libraryOnFile;
+    std::optional<quint64> m_libraryOnFile;
     std::unique_ptr<PrintWindows> m_printWindows;
 
     // What one grid edit changed, each piece before and after: grid cells, sheet lines, records.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,18 +33,6 @@ QMap<QString, QString> snapshot(const QString& root)
         files.insert(path.mid(root.size()), what);
     }
     return files;
-}
-
-bool waitFor(const std::function<bool()>& condition, int millis)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > millis)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)

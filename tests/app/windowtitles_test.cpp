@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,18 +21,6 @@ const QString kMainCaption = QStringLiteral("KORDEX - BENDARIO Bend Type Library
 const QString kRunningTitle = QStringLiteral("Bendario is already running!");
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
-
-bool waitFor(const std::function<bool()>& condition, int millis)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > millis)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // Ends a process this test started, and waits for it.
 void stop(QProcess& p)

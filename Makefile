@@ -22,13 +22,17 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Starts the editor on the demo installation: a drives folder under the build directory, unless
-# KORDEX_DRIVES names one already.
-run: build
+# KORDEX_DRIVES names one already. Only the editor is built, and it runs in a folder of its own under the
+# build directory, where its work files (temp.TXT) land.
+RUN_FOLDER = $(BUILD)/run
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target bendario
+	@mkdir -p $(RUN_FOLDER)
 	@if [ -z "$$KORDEX_DRIVES" ]; then \
 	  if [ ! -d $(BUILD)/drives ]; then mkdir -p $(BUILD)/drives && cp -r examples/demo/. $(BUILD)/drives/; fi; \
-	  KORDEX_DRIVES="$(CURDIR)/$(BUILD)/drives" $(BUILD)/src/app/bendario; \
+	  cd $(RUN_FOLDER) && KORDEX_DRIVES="$(abspath $(BUILD))/drives" "$(abspath $(BUILD))/src/app/bendario"; \
 	else \
-	  $(BUILD)/src/app/bendario; \
+	  cd $(RUN_FOLDER) && "$(abspath $(BUILD))/src/app/bendario"; \
 	fi
 
 test: build

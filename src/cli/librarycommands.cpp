@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "util/codepage.h"
 #include "util/text.h"
 
 #include <QJsonArray>
@@ -112,7 +113,7 @@ CheckResult checkLibrary(const LibraryFile& file)
     QStringList order;
     QMap<QString, QList<int>> holders;
     for (int i = 1; i <= result.records && !result.empty; ++i) {
-        const QString code = TrimAll(library[i].typeName()).toUpper();
+        const QString code = UpperCase1252(TrimAll(library[i].typeName()));
         if (IsBlank(code)) {
             problem(i, QStringLiteral("record %1 has a blank code").arg(i));
             continue;

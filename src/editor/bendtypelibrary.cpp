@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -175,12 +176,12 @@ QString StandardLibraryPath(const ProgramSettings& settings)
 
 QString LibraryFilePath(const QString& path, const ProgramSettings& settings)
 {
-    return TrimAll(IsBlank(path) ? StandardLibraryPath(settings) : path).toUpper();
+    return UpperCase1252(TrimAll(IsBlank(path) ? StandardLibraryPath(settings) : path));
 }
 
 QString LibraryBackupPath(const QString& libraryPath)
 {
-    return ReplaceAll(libraryPath.toUpper(), QStringLiteral(".DAT"), QString()) + QStringLiteral(".BAK");
+    return ReplaceAll(UpperCase1252(libraryPath), QStringLiteral(".DAT"), QString()) + QStringLiteral(".BAK");
 }
 
 bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
@@ -221,7 +222,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     // library would be gone.
     ProgramSettings readSettings = settings;
     if (readSettings.UseLocalCopy) {
-        const QString local = TrimAll(settings.LocalCopyFolder + FileNamePart(file).toUpper());
+        const QString local = TrimAll(settings.LocalCopyFolder + UpperCase1252(FileNamePart(file)));
         if (sameFile(local, file))
             readSettings.UseLocalCopy = false;
     }

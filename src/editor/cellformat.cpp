@@ -1,5 +1,6 @@
 #include "editor/cellformat.h"
 
+#include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/text.h"
 
@@ -36,13 +37,13 @@ QString toRadianForm(const QString& s)
 
 QString FormatCellText(int row, const QString& entry)
 {
-    QString s = StripTrailingNuls(LeftText(TrimAll(entry).toUpper(), kCellWidth));
+    QString s = StripTrailingNuls(LeftText(UpperCase1252(TrimAll(entry)), kCellWidth));
     if (IsBlank(s))
         s = blankCell();
     if (row >= 8 && row <= 17 && s.size() >= 3 && s[2] == u'=') {
         const QString converted = toRadianForm(s);
         if (converted != s)
-            s = LeftText(TrimAll(converted).toUpper(), kCellWidth);
+            s = LeftText(UpperCase1252(TrimAll(converted)), kCellWidth);
     }
     if (IsBlank(s))
         return blankCell();

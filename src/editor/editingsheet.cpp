@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/pause.h"
 #include "util/text.h"
@@ -22,7 +23,7 @@ const SheetLineRun* runForLine(int line)
 // A value as the record receives it and as the sheet shows it: upper case, NULs and blanks stripped.
 QString tidy(const QString& text)
 {
-    return TrimAll(text.toUpper());
+    return TrimAll(UpperCase1252(text));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "editor/librarycommands.h"
 
 #include "editor/bendtypelibrary.h"
+#include "util/codepage.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@ namespace {
 // Two codes are the same bend type exactly when their keys are equal (as SameText compares them).
 QString codeKey(const QString& typeName)
 {
-    return TrimAll(typeName).toUpper();
+    return UpperCase1252(TrimAll(typeName));
 }
 
 QString countText(int n)
@@ -25,17 +26,17 @@ QString countText(int n)
 
 QString NormalisedCode(const QString& answer)
 {
-    return TrimAll(answer.toUpper()).toUpper().left(3);
+    return UpperCase1252(TrimAll(UpperCase1252(answer))).left(3);
 }
 
 QString NormalisedPath(const QString& answer)
 {
-    return TrimAll(answer.toUpper()).toUpper();
+    return UpperCase1252(TrimAll(UpperCase1252(answer)));
 }
 
 QString ConflictAnswer(const QString& typed)
 {
-    return typed.toUpper().left(1);
+    return UpperCase1252(typed).left(1);
 }
 
 bool IsConflictDecided(const QString& answer)
@@ -102,7 +103,7 @@ QString MergeSummaryText(const QString& path, const MergeCounts& counts)
 
 QString FloppyDrive(const QString& answer)
 {
-    return TrimAll(ReplaceAll(answer, QStringLiteral(":"), QString())).toUpper();
+    return UpperCase1252(TrimAll(ReplaceAll(answer, QStringLiteral(":"), QString())));
 }
 
 QString FloppyTarget(const QString& drive, const QString& sourcePath)

@@ -13,11 +13,11 @@ struct Lower {
 };
 
 // The window's top is 0: the grid fills what the help text and the space below it leave.
-constexpr Lower lowerLayout(double windowHeight)
+constexpr Lower lowerLayout(double windowHeight, double text1Height = kText1Height)
 {
-    const double gridHeight = windowHeight - kGridTop - kText1Height - 2160;
+    const double gridHeight = windowHeight - kGridTop - text1Height - 2160;
     const double text1Top = kGridTop + gridHeight + 360;
-    return {gridHeight, text1Top, text1Top + kText1Height + 360};
+    return {gridHeight, text1Top, text1Top + text1Height + 360};
 }
 
 } // namespace MainLayout

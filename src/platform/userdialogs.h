@@ -18,6 +18,12 @@ public:
     // Empty text on Cancel.
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
     virtual void beep() = 0;
+    // An input box whose text the user has begun to type elsewhere: it goes on after that text, which is not
+    // selected to be typed over as a default is.
+    virtual QString inputTyped(const QString& prompt, const QString& title, const QString& typed)
+    {
+        return input(prompt, title, typed);
+    }
 
     DialogAnswer message(const QString& text, const QString& title)
     {

@@ -340,7 +340,7 @@ private:
 
     PrintColour colourOf(const QString& name) const
     {
-        const QString n = TrimAll((m_settings.BlackOnly ? QStringLiteral("BLACK") : name).toUpper());
+        const QString n = TrimAll(UpperCase1252(m_settings.BlackOnly ? QStringLiteral("BLACK") : name));
         for (const QString& definition : m_settings.UserColours) {
             const QString field = colourField(definition, 1);
             if (!IsBlank(field) && SameText(n, field))

@@ -2,6 +2,7 @@
 
 #include "state/program.h"
 #include "state/searchwindowopener.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/numeric.h"
 #include "util/soundcue.h"
@@ -16,7 +17,7 @@ QString Text(const QString& value)
 
 QString UpperText(const QString& value)
 {
-    return Text(value).toUpper();
+    return UpperCase1252(Text(value));
 }
 
 bool YesFlag(const QString& value)
@@ -89,7 +90,7 @@ void AskForDataDrive(Program& program, SearchWindowOpener& opener)
         const QString picked = program.searchResult.SearchResult;
         if (FolderExists(picked)) {
             choice.StartFolder = TrimAll(picked);
-            choice.ChosenDrive = choice.StartFolder.left(2).toUpper();
+            choice.ChosenDrive = UpperCase1252(choice.StartFolder.left(2));
             if (!SameText(choice.ChosenDrive, s.DataDrive)
                 && FolderExists(choice.ChosenDrive + QStringLiteral("\\KORDEX\\DATA\\"))) {
                 s.DataDrive = choice.ChosenDrive;
@@ -148,7 +149,7 @@ void InterpretSetup(Program& program, SearchWindowOpener& opener)
     s.AlertSoundFile = UpperText(value(297));
     for (int i = 0; i < 10; ++i)
         s.UserColours[i] = UpperText(value(345 + i));
-    s.UseLocalCopy = !s.DataDrive.toUpper().startsWith(u'C') && NotNoFlag(value(378));
+    s.UseLocalCopy = !UpperCase1252(s.DataDrive).startsWith(u'C') && NotNoFlag(value(378));
     s.CopyHandlingFlag = YesFlag(value(381));
     s.SetupDatabaseActive
         = Keyword(value(468), QStringLiteral("EDBUSING")) && !Keyword(value(469), QStringLiteral("XEDBONETIMECREATE"));

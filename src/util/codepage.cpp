@@ -74,3 +74,25 @@ QByteArray EncodeWindows1252(const QString& text)
     }
     return bytes;
 }
+
+QString UpperCase1252(const QString& text)
+{
+    QString upper = text;
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const char16_t u = upper[i].unicode();
+        int byte = -1;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = u;
+        } else {
+            const auto* hit = std::find(std::begin(kHighHalf), std::end(kHighHalf), u);
+            if (hit != std::end(kHighHalf))
+                byte = 0x80 + int(hit - std::begin(kHighHalf));
+        }
+        if (byte < 0)
+            continue;
+        const unsigned char to = kUpperCase1252[byte];
+        if (to != byte)
+            upper[i] = (to >= 0x80 && to < 0xA0) ? QChar(kHighHalf[to - 0x80]) : QChar(char16_t(to));
+    }
+    return upper;
+}

@@ -1,6 +1,7 @@
 #include "util/files.h"
 
 #include "platform/hostpaths.h"
+#include "util/codepage.h"
 #include "util/pause.h"
 #include "util/text.h"
 
@@ -201,7 +202,7 @@ bool OpenSharedForRead(
 {
     QString toOpen = path;
     if (options.useLocalCopy) {
-        localPath = TrimAll(options.localCopyFolder + FileNamePart(path).toUpper());
+        localPath = TrimAll(options.localCopyFolder + UpperCase1252(FileNamePart(path)));
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (CopyFileReplacing(path, localPath)) {
                 Pause(0.01);

@@ -1,4 +1,5 @@
 #include "util/text.h"
+#include "util/codepage.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ QString LeftText(const QString& text, qsizetype n)
 
 bool SameText(const QString& a, const QString& b)
 {
-    return TrimAll(a).toUpper() == TrimAll(b).toUpper();
+    return UpperCase1252(TrimAll(a)) == UpperCase1252(TrimAll(b));
 }
 
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement)
@@ -106,4 +107,11 @@ QString FileNamePart(const QString& path)
     if (last < 0 || last == path.size() - 1)
         return path;
     return path.mid(last + 1);
+}
+
+QString NulsAsBlanks(const QString& text)
+{
+    QString shown = text;
+    shown.replace(kNul, kBlank);
+    return shown;
 }

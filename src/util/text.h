@@ -19,3 +19,5 @@ QString LeftText(const QString& text, qsizetype n);
 bool SameText(const QString& a, const QString& b);
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement);
 QString FileNamePart(const QString& path);
+// A code as a message, title or label shows it: a NUL would end the text there, so it shows as a blank.
+QString NulsAsBlanks(const QString& text);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -59,12 +61,17 @@ QMessageBox::Icon toStandard(DialogIcon icon)
 
 } // namespace
 
+QWidget* QtUserDialogs::boxParent() const
+{
+    return m_parent && m_parent->isVisible() ? m_parent : nullptr;
+}
+
 DialogAnswer QtUserDialogs::message(
     const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon, DialogAnswer defaultAnswer)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), m_parent);
+    QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), boxParent());
     box.setDefaultButton(toStandard(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok:
@@ -85,13 +92,32 @@ DialogAnswer QtUserDialogs::message(
 
 QString QtUserDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    return runInput(prompt, title, defaultText, true);
+}
+
+QString QtUserDialogs::inputTyped(const QString& prompt, const QString& title, const QString& typed)
+{
+    return runInput(prompt, title, typed, false);
+}
+
+QString QtUserDialogs::runInput(const QString& prompt, const QString& title, const QString& text, bool selected)
+{
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QInputDialog dialog(m_parent);
+    QInputDialog dialog(boxParent());
     dialog.setWindowTitle(title);
     dialog.setLabelText(shown);
-    dialog.setTextValue(defaultText);
+    dialog.setTextValue(text);
     dialog.setInputMode(QInputDialog::TextInput);
+    if (!selected) {
+        // The dialog selects its text as it shows; undo that once it is up.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* line = dialog.findChild<QLineEdit*>()) {
+                line->deselect();
+                line->end(false);
+            }
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();

@@ -1,10 +1,12 @@
 #include "widgets/spreadgrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 class SpreadGridDelegate : public QStyledItemDelegate {
@@ -166,8 +168,27 @@ void SpreadGrid::setActiveCell(int col, int row)
 
 void SpreadGrid::keyPressEvent(QKeyEvent* event)
 {
+    const bool editing = state() == QAbstractItemView::EditingState;
+    if (!editing && event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(text(activeCol(), activeRow()));
+        event->accept();
+        return;
+    }
+    if (!editing && event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
+    // Typing on a locked cell would otherwise jump to another row by type-ahead and lose the key.
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!editing && !event->text().isEmpty() && event->text()[0].isPrint() && !(event->modifiers() & commandKeys)
+        && isLocked(activeCol(), activeRow())) {
+        const int col = firstUnlockedCol(activeRow());
+        if (col > 0)
+            setActiveCell(col, activeRow());
+    }
     // Delete empties the current cell, as an edit by the user.
-    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+    if (event->key() == Qt::Key_Delete && !editing) {
         const int col = activeCol();
         const int row = activeRow();
         if (!isLocked(col, row)) {
@@ -187,12 +208,53 @@ void SpreadGrid::userEdited(int col, int row, const QString& before, const QStri
         emit Change(col, row);
 }
 
+int SpreadGrid::firstUnlockedCol(int row) const
+{
+    for (int col = 1; col <= columnCount(); ++col) {
+        if (!isLocked(col, row))
+            return col;
+    }
+    return 0;
+}
+
+void SpreadGrid::paste()
+{
+    int col = activeCol();
+    const int row = activeRow();
+    if (isLocked(col, row))
+        col = firstUnlockedCol(row);
+    if (col < 1 || row < 1)
+        return;
+    // One cell takes one line, and no more than can be typed into it.
+    QString pasted = QGuiApplication::clipboard()->text();
+    const qsizetype lineEnd = pasted.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (lineEnd >= 0)
+        pasted.truncate(lineEnd);
+    if (maxEditLength(col) > 0)
+        pasted.truncate(maxEditLength(col));
+    setActiveCell(col, row);
+    const QString before = text(col, row);
+    setText(col, row, pasted);
+    userEdited(col, row, before, pasted);
+}
+
+void SpreadGrid::moveDown()
+{
+    if (activeRow() < rowCount())
+        setActiveCell(activeCol(), activeRow() + 1);
+}
+
 void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const int editedCol = activeCol();
+    const int editedRow = activeRow();
     QTableWidget::closeEditor(editor, hint);
     const int col = m_pendingCol;
     const int row = m_pendingRow;
     m_pendingCol = m_pendingRow = 0;
     if (col > 0 && row > 0)
         emit Change(col, row);
+    // Enter: on to the next row, unless the change handling put the current cell elsewhere itself.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && activeCol() == editedCol && activeRow() == editedRow)
+        moveDown();
 }

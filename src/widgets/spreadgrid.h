@@ -5,6 +5,10 @@
 // The program's grid: rows and columns count from 1, headers are row 0. `Change` is raised once per
 // finished user edit of a cell and never for the program's own writes; `GotFocus` when the focus comes
 // into the grid from outside it.
+//
+// Editing as in a spreadsheet: typing on a locked cell edits the first unlocked cell of its row; Enter
+// finishes the edit and, once Change has been handled, moves down one row unless the handler made another
+// cell current; Ctrl+C copies the current cell's text and Ctrl+V pastes into it, which is an edit.
 class SpreadGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,10 @@ protected:
 private:
     friend class SpreadGridDelegate;
     void userEdited(int col, int row, const QString& before, const QString& after);
+    // The first unlocked column of the row, or 0.
+    int firstUnlockedCol(int row) const;
+    void paste();
+    void moveDown();
     QTableWidgetItem* itemAt1(int col, int row, bool create);
 
     QList<int> m_maxLength;

@@ -1,8 +1,10 @@
 #include "windows/frmbendario.h"
 
+#include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/soundcue.h"
 #include "util/text.h"
@@ -12,11 +14,15 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QtMath>
 
 namespace {
 
@@ -72,6 +78,14 @@ void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
 
 void BendTypeList::keyPressEvent(QKeyEvent* event)
 {
+    // Type-ahead finds only first letters; with many bend types a typed code is the way to one.
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (typed.size() == 1 && typed[0].isLetterOrNumber() && !(event->modifiers() & commandKeys)) {
+        event->accept();
+        emit GoToTyped(UpperCase1252(typed));
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)
@@ -125,6 +139,15 @@ void frmBendario::buildControls()
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);
     Text1->setFont(courier);
+    // Disabled so that it takes no input, but drawn as readable text rather than greyed out.
+    QPalette readable = Text1->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    Text1->setPalette(readable);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->document()->setDocumentMargin(1);
     Screen::place(Text1, 240, 7080, 11295, MainLayout::kText1Height);
 
     Label3 = new QLabel(QStringLiteral("Rev 5/1/10"), this);
@@ -153,6 +176,16 @@ void frmBendario::buildControls()
         cmdImportandmergebendtypefile, &QPushButton::clicked, this, &frmBendario::cmdImportandmergebendtypefile_Click);
     connect(cmdCopytofloppy, &QPushButton::clicked, this, &frmBendario::cmdCopytofloppy_Click);
     connect(cmdPrintbendtype, &QPushButton::clicked, this, &frmBendario::cmdPrintbendtype_Click);
+
+    connect(List1, &BendTypeList::GoToTyped, this, [this](const QString& typed) { goToBendType(typed); });
+    const auto shortcut = [this](const QKeySequence& keys, void (frmBendario::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &frmBendario::undoEdit);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &frmBendario::redoEdit);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &frmBendario::redoEdit);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+        [this] { goToBendType(); });
 }
 
 void frmBendario::alert()
@@ -194,33 +227,64 @@ bool frmBendario::Form_Load(SingleInstance& instance)
                 + QStringLiteral("The library is shown empty and will not be saved in this session, so that the "
                                  "file is not overwritten. Close Bendario, make the file readable and start again."),
             QStringLiteral("Bend Type File Not Read"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
-    } else if (!warning.isEmpty()) {
+    } else {
+        rememberLibraryAsOnFile();
+    }
+    if (!m_saveBlocked && !warning.isEmpty()) {
         m_program.dialogs.message(warning, QStringLiteral("Bend Type File Backup"), DialogButtons::Ok,
             DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     btlistregenerate();
 
+    // Line ends as Qt draws them: a carriage return would show as a glyph of its own.
     Text1->setPlainText(
-        QStringLiteral("The BENDARIO Bend Type Library holds all bend types which you have created.\r\n"
+        QStringLiteral("The BENDARIO Bend Type Library holds all bend types which you have created.\n"
                        "You specify Hvy or Light bending and the bend dimension letters in this bend type, ex "
-                       "BCD:\r\n"
-                       "You give a formula for computing the tag length, ex A+B+G (none=A+B+C+D+E+F+G)\r\n"
+                       "BCD:\n"
+                       "You give a formula for computing the tag length, ex A+B+G (none=A+B+C+D+E+F+G)\n"
                        "For this type, list all right triangles: ex CHK EHK; also, leg formulas, ex "
-                       "O=B+D+F+2*K\r\n"
+                       "O=B+D+F+2*K\n"
                        "For bend deducts, enter bends as an angle or formula, ex AB=90 BC=45  "
-                       "CD=180-ARCTAN(K/H)\r\n"));
+                       "CD=180-ARCTAN(K/H)\n"));
     Text1->setEnabled(false);
+    fitHelpText();
 
     m_bendTypeFolder = m_program.settings.DataDrive + QStringLiteral("\\KORDEX\\DATA\\bendtype");
     MakeFolder(m_bendTypeFolder);
     btlistregenerate();
+    resetEditHistory();
     return true;
+}
+
+void frmBendario::fitHelpText()
+{
+    // Every line of the help text shows, whatever the font's line height on this system: the box grows
+    // beyond its design height when it must, and the grid gives up that room.
+    QTextDocument* document = Text1->document();
+    double lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty())
+            lines += document->documentLayout()->blockBoundingRect(block).height();
+    }
+    const int needed = qCeil(lines + 2 * document->documentMargin()) + 2 * Text1->frameWidth();
+    if (Text1->height() < needed) {
+        Text1->resize(Text1->width(), needed);
+        layoutLowerPart();
+    }
+}
+
+void frmBendario::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLowerPart();
 }
 
 void frmBendario::layoutLowerPart()
 {
+    if (!vaSpread1)
+        return;
     const double windowHeight = Screen::toTwipsY(height());
-    const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight);
+    const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight, Screen::toTwipsY(Text1->height()));
     QRect grid = vaSpread1->geometry();
     grid.setHeight(qMax(Screen::toPixelsY(lower.gridHeight), 0));
     vaSpread1->setGeometry(grid);
@@ -267,26 +331,51 @@ void frmBendario::List1_Click()
             continue;
         const QString code = TrimAll(List1->entryText(row));
         if (SameText(code, m_currentBendType)) {
-            m_program.dialogs.message(
-                code + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+            m_program.dialogs.message(NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"),
+                QStringLiteral("Bend Type File"));
             break;
         }
         Saveandrefresh();
         m_currentBendType = code;
         newfile();
         m_program.dialogs.message(
-            QStringLiteral("Now you can Edit Bend Type File: ") + code, QStringLiteral("Bend Type File"));
+            QStringLiteral("Now you can Edit Bend Type File: ") + NulsAsBlanks(code), QStringLiteral("Bend Type File"));
         break;
     }
     m_inListClick = false;
     focusGrid();
 }
 
+void frmBendario::goToBendType(const QString& typed)
+{
+    const QString title = QStringLiteral("Go to Bend Type");
+    const QString code = LibraryCommands::NormalisedCode(
+        m_program.dialogs.inputTyped(QStringLiteral("Enter the Bend Type to go to, example: H51"), title, typed));
+    if (code.isEmpty()) {
+        List1->setFocus();
+        return;
+    }
+    for (int row = 0; row < List1->count(); ++row) {
+        if (!SameText(List1->entryText(row), code))
+            continue;
+        QListWidgetItem* entry = List1->item(row);
+        List1->setCurrentItem(entry);
+        entry->setSelected(true);
+        List1->scrollToItem(entry);
+        List1_Click();
+        return;
+    }
+    m_program.dialogs.message(
+        QStringLiteral("Bend Type ") + NulsAsBlanks(code) + QStringLiteral(" is not in the list."), title);
+    List1->setFocus();
+}
+
 void frmBendario::newfile()
 {
-    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + m_currentBendType);
+    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + NulsAsBlanks(m_currentBendType));
     savearraytobtx();
     btxtogrid();
+    resetEditHistory();
     focusGrid();
 }
 
@@ -325,8 +414,10 @@ bool frmBendario::Saveandrefresh()
     } else {
         saved = m_sheet.Saveandrefresh(m_library, m_program, &error);
     }
-    if (saved)
+    if (saved) {
+        rememberLibraryAsOnFile();
         return true;
+    }
     m_program.pointer.setBusy(false);
     if (!m_closing) {
         alert();
@@ -339,20 +430,66 @@ bool frmBendario::Saveandrefresh()
     return false;
 }
 
+namespace {
+
+// A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
+// as unlikely as two random 64-bit numbers being equal.
+quint64 libraryDigest(const BendTypeLibrary& library)
+{
+    size_t hash = qHash(library.count());
+    for (int i = 1; i <= library.count(); ++i) {
+        const auto& bytes = library[i].bytes();
+        hash = qHashBits(bytes.data(), bytes.size(), hash);
+    }
+    return quint64(hash);
+}
+
+} // namespace
+
+void frmBendario::rememberLibraryAsOnFile()
+{
+    m_libraryOnFile = libraryDigest(m_library);
+}
+
+bool frmBendario::libraryAsOnFile() const
+{
+    return m_libraryOnFile && libraryDigest(m_library) == *m_libraryOnFile;
+}
+
+frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()
+{
+    alert();
+    const DialogAnswer answer = m_program.dialogs.message(m_lastSaveError + kCrLf + kCrLf
+            + QStringLiteral("Your changes to the bend types are not saved.") + kCrLf + kCrLf
+            + QStringLiteral("Yes: try to save again.") + kCrLf
+            + QStringLiteral("No: close Bendario without saving your changes.") + kCrLf
+            + QStringLiteral("Cancel: keep Bendario open, so that you can mend the cause and close it later."),
+        QStringLiteral("Bend Type File Not Saved"), DialogButtons::YesNoCancel, DialogIcon::Critical,
+        DialogAnswer::Yes);
+    switch (answer) {
+    case DialogAnswer::Yes:
+        return CloseChoice::Retry;
+    case DialogAnswer::No:
+        return CloseChoice::CloseWithoutSaving;
+    default:
+        return CloseChoice::KeepOpen;
+    }
+}
+
 void frmBendario::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
+    CloseChoice choice = CloseChoice::CloseWithoutSaving;
     while (!Saveandrefresh()) {
-        if (m_saveBlocked)
+        if (m_saveBlocked || libraryAsOnFile())
             break;
-        alert();
-        const DialogAnswer answer = m_program.dialogs.message(m_lastSaveError + kCrLf + kCrLf
-                + QStringLiteral("Retry to try again, or Cancel to close Bendario without saving your changes."),
-            QStringLiteral("Bend Type File Not Saved"), DialogButtons::RetryCancel, DialogIcon::Critical,
-            DialogAnswer::Retry);
-        if (answer != DialogAnswer::Retry)
+        choice = askAfterFailedCloseSave();
+        if (choice != CloseChoice::Retry)
             break;
     }
     m_closing = false;
-    event->accept();
+    if (choice == CloseChoice::KeepOpen)
+        event->ignore();
+    else
+        event->accept();
 }

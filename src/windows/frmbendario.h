@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QWidget>
 
+#include <deque>
+#include <optional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +31,8 @@ public:
 
 signals:
     void Click();
+    // A letter or digit typed while the list has the focus: the start of a code to go to.
+    void GoToTyped(const QString& text);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -57,6 +62,17 @@ public:
     // Saves the library and clears the sheet's values; tells the user when the file could not be written.
     bool Saveandrefresh();
 
+    // The grid's undo history starts afresh from the grid, sheet and records as they now stand. Call it
+    // whenever something other than a grid edit changes what the grid shows or the library's records.
+    void resetEditHistory();
+    void undoEdit();
+    void redoEdit();
+    bool canUndoEdit() const { return !m_undo.empty(); }
+    bool canRedoEdit() const { return !m_redo.empty(); }
+
+    // Asks for a code and picks its list entry as a click on it would; `typed` starts the answer.
+    void goToBendType(const QString& typed = QString());
+
     const QString& CurrentBendType() const { return m_currentBendType; }
     BendTypeLibrary& library() { return m_library; }
     EditingSheet& sheet() { return m_sheet; }
@@ -77,11 +93,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
     void layoutLowerPart();
+    void fitHelpText();
     void alert();
+    // The library as this editor last read or wrote its file, as a digest: when memory still matches it,
+    // a failed save at closing loses nothing.
+    void rememberLibraryAsOnFile();
+    bool libraryAsOnFile() const;
+    enum class CloseChoice { Retry, CloseWithoutSaving, KeepOpen };
+    CloseChoice askAfterFailedCloseSave();
     // A command ends by giving the grid the focus.
     void focusGrid();
 
@@ -96,7 +120,46 @@ private:
     // Set when the library file could not be read: saving the empty library would overwrite it.
     bool m_saveBlocked = false;
     QString m_lastSaveError;
+    std::optional<quint64> m_libraryOnFile;
     std::unique_ptr<PrintWindows> m_printWindows;
+
+    // What one grid edit changed, each piece before and after: grid cells, sheet lines, records.
+    struct EditStep {
+        struct Cell {
+            int col;
+            int row;
+            QString before;
+            QString after;
+        };
+        struct Line {
+            int line;
+            QString before;
+            QString after;
+        };
+        struct Record {
+            int index;
+            BendTypeRecord before;
+            BendTypeRecord after;
+        };
+        QList<Cell> cells;
+        QList<Line> lines;
+        QList<Record> records;
+        int col = 0;
+        int row = 0;
+    };
+    // The grid, sheet and the records of the bend type shown, as they stand after the last step.
+    struct EditState {
+        QStringList cells;
+        QStringList lines;
+        QList<BendTypeRecord> records;
+    };
+    EditState captureEditState() const;
+    void recordEditStep(int col, int row);
+    void applyEditStep(const EditStep& step, bool forward);
+    EditState m_editState;
+    QList<int> m_editedRecords;
+    std::deque<EditStep> m_undo;
+    std::deque<EditStep> m_redo;
 
     BendTypeList* List1 = nullptr;
     QLabel* Label1 = nullptr;

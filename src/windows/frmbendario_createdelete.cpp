@@ -13,24 +13,25 @@ void frmBendario::cmdCreateandeditnew_Click()
         focusGrid();
         return;
     }
+    const QString shown = NulsAsBlanks(code);
     if (SameText(code, m_currentBendType)) {
         m_program.dialogs.message(
-            code + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+            shown + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
         focusGrid();
         return;
     }
     if (m_library.find(code) != 0) {
         m_program.dialogs.message(
-            code + QStringLiteral(" -- This Bend Type already exists!"), QStringLiteral("Create Bend Type"));
+            shown + QStringLiteral(" -- This Bend Type already exists!"), QStringLiteral("Create Bend Type"));
         focusGrid();
         return;
     }
     if (IsBuiltInBendType(code)) {
-        const DialogAnswer answer = m_program.dialogs.message(code
+        const DialogAnswer answer = m_program.dialogs.message(shown
                 + QStringLiteral(" -- This Bend Type is a built-in KORDEX bend type.") + kCrLf
                 + QStringLiteral("You can redefine this bend type; it will be used in place of the built-in type.")
                 + kCrLf + kCrLf + QStringLiteral("Redefine this bend type?"),
-            QStringLiteral("Create Bend Type - Matches Built-in Bend Type ") + code, DialogButtons::YesNo,
+            QStringLiteral("Create Bend Type - Matches Built-in Bend Type ") + shown, DialogButtons::YesNo,
             DialogIcon::None, DialogAnswer::No);
         if (answer != DialogAnswer::Yes) {
             focusGrid();
@@ -56,9 +57,15 @@ void frmBendario::cmdDeletebendtype_Click()
         focusGrid();
         return;
     }
-    m_library.remove(m_library.find(code));
+    const int found = m_library.find(code);
+    m_library.remove(found);
     btlistregenerate();
-    m_program.dialogs.message(
-        QStringLiteral("Bend Type ") + code + QStringLiteral(" Has been Deleted"), QStringLiteral("Delete Bend Type"));
+    resetEditHistory();
+    // Saying "deleted" for a mistyped code would pass a typo off as done.
+    const QString shown = NulsAsBlanks(code);
+    m_program.dialogs.message(found != 0
+            ? QStringLiteral("Bend Type ") + shown + QStringLiteral(" Has been Deleted")
+            : QStringLiteral("Bend Type ") + shown + QStringLiteral(" was not found; nothing was deleted"),
+        QStringLiteral("Delete Bend Type"));
     focusGrid();
 }

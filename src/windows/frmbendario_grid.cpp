@@ -68,6 +68,7 @@ void frmBendario::vaSpread1_Change(int col, int row)
     }
     gridtodata();
     m_sheet.savebtxtoarray(m_library, m_currentBendType);
+    recordEditStep(col, row);
 }
 
 void frmBendario::gridtodata()

@@ -44,13 +44,15 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     const LibraryCommands::MergeCounts counts
         = LibraryCommands::MergeBendTypes(m_library, merged, [this](const QString& code) {
               PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
-              return m_program.dialogs.input(code + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
+              return m_program.dialogs.input(NulsAsBlanks(code)
+                      + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
                       + QStringLiteral("Replace? Y/N/All"),
-                  QStringLiteral("Import Bend Type ") + code, QStringLiteral(" "));
+                  QStringLiteral("Import Bend Type ") + NulsAsBlanks(code), QStringLiteral(" "));
           });
     // A large merge file is not held while the summary is shown.
     merged = BendTypeLibrary();
     btlistregenerate();
+    resetEditHistory();
     m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, counts), kImportTitle);
     focusGrid();
 }

@@ -25,7 +25,7 @@ void frmBendario::cmdPrintbendtype_Click()
         focusGrid();
         return;
     }
-    const QString code = m_currentBendType;
+    const QString code = NulsAsBlanks(m_currentBendType);
 
     m_program.pointer.setBusy(true);
     // QLocale() is the system's locale unless the program sets another default, which it never does.

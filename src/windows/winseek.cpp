@@ -2,6 +2,7 @@
 
 #include "platform/hostpaths.h"
 #include "state/program.h"
+#include "util/codepage.h"
 #include "widgets/modalrunner.h"
 #include "widgets/screen.h"
 #include "windows/winseeklists.h"
@@ -118,9 +119,9 @@ winseek::winseek(Program& program, QWidget* parent)
     setTabOrder(cmdSearch, cmdExit);
 
     // Until the request says otherwise, the lists show the process's current drive and folder.
-    drvList->setDrive(HostPaths::currentDrive());
-    if (!dirList->setPath(HostPaths::currentFolder()))
-        dirList->setPath(HostPaths::currentDrive());
+    const QString start = BrowsePaths::startFolder();
+    drvList->setDrive(start);
+    dirList->setPath(start);
     filList->setPath(dirList->path());
 
     connect(drvList, &QComboBox::currentIndexChanged, this, [this] { drvList_Change(); });
@@ -130,6 +131,8 @@ winseek::winseek(Program& program, QWidget* parent)
     txtSearchSpec->installEventFilter(this);
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(lstFoundFiles, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { lstFoundFiles_DblClick(item->text()); });
 
     Form_Load();
     txtSearchSpec->setFocus();
@@ -185,7 +188,7 @@ void winseek::dirList_Change()
 {
     filList->setPath(dirList->path());
     const QString root = BrowsePaths::rootOf(dirList->path());
-    if (root.compare(drvList->drive(), Qt::CaseInsensitive) != 0) {
+    if (UpperCase1252(root) != UpperCase1252(drvList->drive())) {
         const QSignalBlocker blocker(drvList);
         drvList->setDrive(root);
     }
@@ -277,6 +280,24 @@ void winseek::cmdExit_Click()
         SearchRunning = false;
 }
 
+void winseek::lstFoundFiles_DblClick(const QString& foundFile)
+{
+    if (m_searching)
+        return;
+    // Back to browsing, in the found file's folder with the file picked, so that Okay returns it.
+    const qsizetype slash = foundFile.lastIndexOf(u'\\');
+    if (slash < 0)
+        return;
+    const QString folder = foundFile.left(slash + 1);
+    const QString name = foundFile.mid(slash + 1);
+    reset();
+    if (dirList->setPath(folder)) {
+        filList->setPath(dirList->path());
+        filList->selectFile(name);
+    }
+    dirList->setFocus();
+}
+
 void winseek::reset()
 {
     lstFoundFiles->clear();
@@ -287,7 +308,7 @@ void winseek::reset()
     Picture1->show();
     cmdSearch->setText(kSearchCaption);
     cmdExit->setText(kOkayCaption);
-    dirList->setPath(HostPaths::currentFolder());
+    dirList->setPath(BrowsePaths::startFolder());
     const QSignalBlocker blocker(drvList);
     drvList->setDrive(BrowsePaths::rootOf(dirList->path()));
 }

@@ -44,6 +44,7 @@ private:
     void txtSearchSpec_GotFocus(Qt::FocusReason reason);
     void cmdSearch_Click();
     void cmdExit_Click();
+    void lstFoundFiles_DblClick(const QString& foundFile);
 
     void reset();
     // Searches the tree of the open folder; true when a Cancel abandoned it.

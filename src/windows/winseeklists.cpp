@@ -1,6 +1,7 @@
 #include "windows/winseeklists.h"
 
 #include "platform/hostpaths.h"
+#include "util/codepage.h"
 #include "util/files.h"
 
 #include <QApplication>
@@ -14,6 +15,18 @@ namespace {
 bool isLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The current folder as a drive path ("D:\WORK"), or empty when it lies on no drive: the host's own
+// path of such a folder must never be glued to a drive letter.
+QString currentFolderOnDrive()
+{
+    const QString current = HostPaths::currentFolder();
+    if (current.size() < 2 || current[1] != u':' || !isLetter(current[0]))
+        return QString();
+    if (!HostPaths::existingDrives().contains(UpperCase1252(current.left(1))))
+        return QString();
+    return current;
 }
 
 // Every entry the user could see in Explorer: dot files are ordinary on hosts without a hidden attribute.
@@ -34,7 +47,8 @@ bool globMatch(QStringView pattern, QStringView name)
     qsizetype star = -1;
     qsizetype mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+        if (p < pattern.size()
+            && (pattern[p] == u'?' || UpperCase1252(QString(pattern[p])) == UpperCase1252(QString(name[n])))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -94,22 +108,34 @@ QString fullFolder(const QString& path)
     QString root;
     QString rest;
     if (p.size() >= 2 && p[1] == u':' && isLetter(p[0])) {
-        root = p.left(2).toUpper();
+        root = UpperCase1252(p.left(2));
         rest = p.mid(2);
         // "D:rest" goes on from that drive's current folder: the process's own when it lies there.
-        if (!rest.startsWith(u'\\') && HostPaths::currentDrive() == root)
-            rest = HostPaths::currentFolder().mid(2) + u'\\' + rest;
+        const QString current = currentFolderOnDrive();
+        if (!rest.startsWith(u'\\') && !current.isEmpty() && UpperCase1252(current.left(2)) == root)
+            rest = current.mid(2) + u'\\' + rest;
     } else if (p.startsWith(u'\\')) {
         root = HostPaths::currentDrive();
         rest = p;
     } else {
-        const QString current = HostPaths::currentFolder();
-        if (current.size() < 2 || current[1] != u':')
+        const QString current = currentFolderOnDrive();
+        if (current.isEmpty())
             return QString();
         root = current.left(2);
         rest = current.mid(2) + u'\\' + p;
     }
     return assemble(root, components(rest));
+}
+
+QString startFolder()
+{
+    const QString current = currentFolderOnDrive();
+    if (!current.isEmpty())
+        return fullFolder(current);
+    const QStringList drives = HostPaths::existingDrives();
+    if (drives.isEmpty())
+        return QString();
+    return (drives.contains(QStringLiteral("C")) ? QStringLiteral("C") : drives.first()) + QStringLiteral(":\\");
 }
 
 QString rootOf(const QString& folder)
@@ -179,7 +205,7 @@ bool DriveList::setDrive(const QString& text)
     if (t.isEmpty() || !isLetter(t[0]) || (t.size() > 1 && t[1] != u':'))
         return false;
     refreshDrives();
-    const int index = findText(t.left(1).toUpper() + u':');
+    const int index = findText(UpperCase1252(t.left(1)) + u':');
     if (index < 0)
         return false;
     setCurrentIndex(index);
@@ -212,7 +238,7 @@ bool FolderList::setPath(const QString& path, QString* error)
 
     // The folder as the disk spells it.
     QString spelled = HostPaths::fromHost(host);
-    if (BrowsePaths::rootOf(spelled).compare(BrowsePaths::rootOf(full), Qt::CaseInsensitive) != 0)
+    if (UpperCase1252(BrowsePaths::rootOf(spelled)) != UpperCase1252(BrowsePaths::rootOf(full)))
         spelled = full;
     const bool changed = spelled != m_path;
     m_path = spelled;
@@ -284,6 +310,16 @@ QString FileList::fileName() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+bool FileList::selectFile(const QString& name)
+{
+    const int row = static_cast<int>(m_files.indexOf(name));
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    item(row)->setSelected(true);
+    return true;
 }
 
 void FileList::refresh()

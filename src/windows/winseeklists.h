@@ -14,6 +14,10 @@ namespace BrowsePaths {
 // network. A rooted text lies on the current drive, a relative one under the current folder, a bare drive
 // ("D:") is that drive's root, or the current folder when it lies on that drive. Empty for an empty text.
 QString fullFolder(const QString& path);
+// The process's current folder where it lies on a drive that exists; otherwise (started from a folder
+// outside the drives, as a desktop entry or a terminal does) the root of drive C:, or of the first drive
+// that exists. Empty only when no drive exists.
+QString startFolder();
 // The folder text's drive ("C:"), or its "\\server\share" root.
 QString rootOf(const QString& folder);
 // A folder and a name joined by one backslash; a drive root ("C:\") already ends with it.
@@ -73,6 +77,8 @@ public:
     void setPattern(const QString& pattern);
     // The selected file's name; empty when none is selected.
     QString fileName() const;
+    // Selects the file of that name; false when the list does not show it.
+    bool selectFile(const QString& name);
     QStringList files() const { return m_files; }
 
 private:

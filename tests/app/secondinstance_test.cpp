@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,18 +33,6 @@ QMap<QString, QString> snapshot(const QString& root)
         files.insert(path.mid(root.size()), what);
     }
     return files;
-}
-
-bool waitFor(const std::function<bool()>& condition, int millis)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > millis)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)
@@ -91,6 +81,27 @@ TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)
     EXPECT_EQ(first.state(), QProcess::Running) << "the running editor is not disturbed";
     first.kill();
     first.waitForFinished(5000);
+}
+
+TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
+{
+    QTemporaryDir drives;
+    ASSERT_TRUE(drives.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.start(QStringLiteral(BENDARIO_EXE), {});
+    ASSERT_TRUE(editor.waitForFinished(20000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(editor.exitCode(), 1);
+    const QByteArray said = editor.readAllStandardError();
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("needs a graphical session")) << said.toStdString();
+    EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+        << "nothing touched";
 }
 
 } // namespace

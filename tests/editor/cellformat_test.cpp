@@ -31,6 +31,7 @@ TEST(FormatCellText, Table)
         {18, u"ab=90", u"AB=90"},
         {7, u"ab=90", u"AB=90"},
         {2, u"bcd", u"BCD"},
+        {2, u"\u00DF\u00B5x\u00FF\u00E0\u00F7", u"\u00DF\u00B5X\u0178\u00C0\u00F7"},
         {2, u"   ", u"                                        "},
         {8, u"", u"                                        "},
         {25, u"o=b+d+f+2*k", u"O=B+D+F+2*K"},

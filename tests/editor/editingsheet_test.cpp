@@ -253,6 +253,22 @@ TEST(SheetValues, UpperCasedTrimmedCutAndPadded)
     EXPECT_TRUE(IsBlank(sheet.value(7)));
 }
 
+// A field the user did not touch comes back byte for byte when the sheet is stored after an edit
+// elsewhere: upper-casing keeps one byte per character.
+TEST(SheetValues, HighBytesSurviveARoundTrip)
+{
+    BendTypeLibrary library = libraryWith(kCode);
+    library[2].setRaw(BendField::DimLetters, 1, QByteArray("\xDF\xB5\xFF\xE9\xF7       "));
+    EditingSheet sheet;
+    sheet.savearraytobtx(library, kCode);
+    sheet.setValue(3, QStringLiteral("a+b"));
+    sheet.savebtxtoarray(library, kCode);
+    EXPECT_EQ(library[2].raw(BendField::DimLetters), QByteArray("\xDF\xB5\x9F\xC9\xF7       "));
+    sheet.savearraytobtx(library, kCode);
+    sheet.savebtxtoarray(library, kCode);
+    EXPECT_EQ(library[2].raw(BendField::DimLetters), QByteArray("\xDF\xB5\x9F\xC9\xF7       "));
+}
+
 TEST(SheetValues, NoRecordWithTheCodeMeansPromptsOnlyAndNothingStored)
 {
     for (const QString& current : {QString(), QStringLiteral("   "), QStringLiteral("ZZZ")}) {

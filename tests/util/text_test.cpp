@@ -1,4 +1,7 @@
+#include "util/codepage.h"
 #include "util/text.h"
+
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,51 @@ TEST(SameText, IgnoresCaseNulsAndBlanks)
     EXPECT_TRUE(SameText(QStringLiteral(" a1 "), QStringLiteral("A1")));
     EXPECT_FALSE(SameText(QStringLiteral("A1"), QStringLiteral("A 1")));
     EXPECT_TRUE(SameText(QString(3, N), QString()));
+}
+
+TEST(SameText, UpperCasesOneToOneInTheCodePage)
+{
+    EXPECT_TRUE(SameText(QString::fromUtf16(u"\u00E9t\u00FF"), QString::fromUtf16(u"\u00C9T\u0178")));
+    EXPECT_TRUE(SameText(QString::fromUtf16(u"\u0161\u0153\u017E"), QString::fromUtf16(u"\u0160\u0152\u017D")));
+    EXPECT_FALSE(SameText(QString::fromUtf16(u"\u00DF"), QStringLiteral("SS")));
+    EXPECT_FALSE(SameText(QString::fromUtf16(u"\u00B5"), QString::fromUtf16(u"\u039C")));
+}
+
+// Every byte of the upper half: the bytes that change, and all others unchanged.
+TEST(UpperCase1252, EveryHighByteMapsOneToOne)
+{
+    QMap<int, int> changed = {{0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+    for (int b = 0xE0; b <= 0xFE; ++b) {
+        if (b != 0xF7)
+            changed[b] = b - 0x20;
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const int expected = changed.value(b, b);
+        EXPECT_EQ(UpperCase1252(static_cast<unsigned char>(b)), expected) << std::hex << b;
+
+        // The text form agrees with the byte table, character for character.
+        const QString one = DecodeWindows1252(QByteArray(1, static_cast<char>(b)));
+        const QString upper = UpperCase1252(one);
+        ASSERT_EQ(upper.size(), 1) << std::hex << b;
+        EXPECT_EQ(EncodeWindows1252(upper), QByteArray(1, static_cast<char>(expected))) << std::hex << b;
+
+        // And with the simple Unicode upper case wherever that lies in the code page.
+        const QChar simple = one[0].toUpper();
+        const QByteArray back = EncodeWindows1252(QString(simple));
+        if (back != "?") {
+            EXPECT_EQ(back, QByteArray(1, static_cast<char>(expected))) << std::hex << b;
+        }
+    }
+}
+
+TEST(UpperCase1252, LowHalfChangesOnlyTheLetters)
+{
+    for (int b = 0; b < 0x80; ++b) {
+        const int expected = (b >= 'a' && b <= 'z') ? b - 0x20 : b;
+        EXPECT_EQ(UpperCase1252(static_cast<unsigned char>(b)), expected) << b;
+    }
+    // Sharp s and micro keep the field's width; characters outside the code page stay as they are.
+    EXPECT_EQ(UpperCase1252(QString::fromUtf16(u"\u00DF\u00B5ab\u03BC")), QString::fromUtf16(u"\u00DF\u00B5AB\u03BC"));
 }
 
 TEST(LeftText, CountsCharacters)

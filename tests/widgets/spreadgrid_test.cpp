@@ -2,6 +2,8 @@
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,12 +66,58 @@ TEST_F(SpreadGridTest, LockedCellsAndMaximumLength)
 {
     QSignalSpy changes(&grid, &SpreadGrid::Change);
     grid.setText(1, 1, QStringLiteral("prompt"));
+    // Typing on the locked cell edits the row's unlocked cell, from the first key on.
     typeInto(1, 1, QStringLiteral("xx"));
     EXPECT_EQ(grid.text(1, 1), QStringLiteral("prompt"));
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(grid.text(2, 1), QStringLiteral("xx"));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toInt(), 2);
+    EXPECT_EQ(changes[0][1].toInt(), 1);
 
     typeInto(2, 1, QStringLiteral("abcdefg"));
     EXPECT_EQ(grid.text(2, 1), QStringLiteral("abcd"));
+}
+
+TEST_F(SpreadGridTest, EnterMovesDownUnlessTheHandlerMovedTheCell)
+{
+    typeInto(2, 2, QStringLiteral("ab"));
+    EXPECT_EQ(grid.activeRow(), 3);
+    EXPECT_EQ(grid.activeCol(), 2);
+
+    // Enter on the last row stays there.
+    typeInto(2, 5, QStringLiteral("z"));
+    EXPECT_EQ(grid.activeRow(), 5);
+
+    QObject::connect(&grid, &SpreadGrid::Change, &grid, [this] { grid.setActiveCell(1, 1); });
+    typeInto(2, 3, QStringLiteral("cd"));
+    EXPECT_EQ(grid.activeRow(), 1);
+    EXPECT_EQ(grid.activeCol(), 1);
+}
+
+TEST_F(SpreadGridTest, CopyAndPasteACell)
+{
+    QSignalSpy changes(&grid, &SpreadGrid::Change);
+    grid.setText(2, 1, QStringLiteral("AB"));
+    grid.setActiveCell(2, 1);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
+    grid.setActiveCell(2, 2);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid.text(2, 2), QStringLiteral("AB"));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][1].toInt(), 2);
+
+    // Pasted onto a locked cell it lands in the row's unlocked one: one line, cut to what can be typed.
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdefg\nsecond"));
+    grid.setActiveCell(1, 4);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid.text(2, 4), QStringLiteral("abcd"));
+    EXPECT_EQ(changes.count(), 2);
+
+    // Pasting what the cell holds already is no edit.
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcd"));
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(SpreadGridTest, CellsCountFromOneAndOutsideIsEmpty)

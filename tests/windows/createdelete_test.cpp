@@ -259,7 +259,26 @@ TEST_F(CreateDelete, DeletingACodeNotHeldRemovesNothingButSaysSo)
     remove(QStringLiteral("zz"));
     EXPECT_TRUE(window->library() == before);
     ASSERT_EQ(t.dialogs.shown.size(), 2u);
-    EXPECT_EQ(boxes()[1], QStringLiteral("Delete Bend Type|Bend Type ZZ Has been Deleted"));
+    EXPECT_EQ(boxes()[1], QStringLiteral("Delete Bend Type|Bend Type ZZ was not found; nothing was deleted"));
+    EXPECT_TRUE(t.sound.played.empty());
+}
+
+// A code with a NUL inside it is named in full: a NUL would end the text of a box or label there.
+TEST_F(CreateDelete, CodesHoldingANulAreShownWithABlank)
+{
+    const QString stored = QStringLiteral("K") + QChar(u'\0') + QStringLiteral("9");
+    start({stored, QStringLiteral("H51")});
+    pick(QStringLiteral("K 9"));
+    ASSERT_EQ(t.dialogs.shown.size(), 1u);
+    EXPECT_EQ(boxes()[0], QStringLiteral("Bend Type File|Now you can Edit Bend Type File: K 9"));
+    EXPECT_EQ(label2(), QStringLiteral("Currently Editing Custom Bend Type: K 9"));
+    EXPECT_EQ(window->CurrentBendType(), stored);
+    EXPECT_EQ(window->library()[1].typeName(), stored);
+
+    t.dialogs.shown.clear();
+    pick(QStringLiteral("K 9"));
+    ASSERT_EQ(t.dialogs.shown.size(), 1u);
+    EXPECT_EQ(boxes()[0], QStringLiteral("Bend Type File|K 9 is the current Bend Type file!"));
 }
 
 TEST_F(CreateDelete, DeletingTheBendTypeBeingEditedLeavesItOnScreenOnly)

@@ -146,22 +146,86 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndTheEditsStayUntilClosingDecides)
     EXPECT_EQ(TrimAll(onDisk[1].heavyLight()), QStringLiteral("H"));
 }
 
-TEST_F(MainWindowTest, ClosingWithoutSavingOnlyAfterTheQuestion)
+// A library whose folder is a file, so that no save can succeed, with one edit made in memory.
+class FailingSave : public MainWindowTest {
+protected:
+    void startUnwritable()
+    {
+        drives.writeFile(kParmsPath, SetupSheet());
+        drives.writeFile(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"), "not a folder");
+        startWithFiles();
+    }
+    void editInMemory()
+    {
+        window->library()[1].setTypeName(QStringLiteral("H51"));
+        window->btlistregenerate();
+    }
+};
+
+TEST_F(FailingSave, ClosingWithoutSavingOnlyAfterTheQuestion)
 {
-    drives.writeFile(kParmsPath, SetupSheet());
-    drives.writeFile(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"), "not a folder");
-    startWithFiles();
-    // Retry fails again and asks again; Cancel closes without saving.
-    t.dialogs.answer(DialogAnswer::Retry);
-    t.dialogs.answer(DialogAnswer::Cancel);
+    startUnwritable();
+    editInMemory();
+    // Yes tries again and fails again; No closes without saving.
+    t.dialogs.answer(DialogAnswer::Yes);
+    t.dialogs.answer(DialogAnswer::No);
     window->close();
     ASSERT_EQ(t.dialogs.shown.size(), 2u);
     for (const auto& shown : t.dialogs.shown) {
-        EXPECT_EQ(shown.buttons, DialogButtons::RetryCancel);
+        EXPECT_EQ(shown.title, QStringLiteral("Bend Type File Not Saved"));
+        EXPECT_EQ(shown.buttons, DialogButtons::YesNoCancel);
+        EXPECT_EQ(shown.defaultAnswer, DialogAnswer::Yes);
         EXPECT_TRUE(shown.text.contains(kLibraryPath));
         EXPECT_TRUE(shown.text.contains(QStringLiteral("without saving")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("keep Bendario open")));
     }
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FailingSave, CancelKeepsTheEditorOpenWithTheChanges)
+{
+    startUnwritable();
+    editInMemory();
+    t.dialogs.answer(DialogAnswer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(t.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(TrimAll(window->library()[1].typeName()), QStringLiteral("H51"));
+
+    // Mended, the next close saves the changes.
+    t.dialogs.shown.clear();
+    QFile::remove(drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING")));
+    drives.makeFolder(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(t.dialogs.shown.empty());
+    BendTypeLibrary onDisk;
+    ASSERT_TRUE(LoadBendTypeLibrary(onDisk, kLibraryPath, t.settings(), t.clock));
+    EXPECT_EQ(TrimAll(onDisk[1].typeName()), QStringLiteral("H51"));
+}
+
+TEST_F(FailingSave, AnUnchangedLibraryClosesWithoutAQuestion)
+{
+    startUnwritable();
+    // Changed and changed back: memory equals the library as read.
+    window->library()[1].setTypeName(QStringLiteral("H51"));
+    window->library()[1] = BendTypeRecord();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(t.dialogs.shown.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ALibraryAsLastWrittenClosesWithoutAQuestionWhenTheFileIsGone)
+{
+    start({QStringLiteral("A1"), QStringLiteral("H51")});
+    pick(QStringLiteral("A1"));
+    typeInto(1, QStringLiteral("h"));
+    pick(QStringLiteral("H51")); // writes the edit
+    t.dialogs.shown.clear();
+    // The folder goes away after the last save: the save at closing fails, but memory is as written.
+    QDir(drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"))).removeRecursively();
+    drives.writeFile(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"), "not a folder");
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(t.dialogs.shown.empty());
 }
 
 } // namespace

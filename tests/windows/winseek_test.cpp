@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -408,6 +409,137 @@ struct PatternCase {
     QString patterns;
     bool matches;
 };
+
+TEST_F(WinseekTest, DoubleClickOnAFoundFileOpensItsFolder)
+{
+    files(u"C:\\S"_s, {u"s.txt"_s});
+    files(u"C:\\S\\A"_s, {u"a.txt"_s, u"b.txt"_s});
+    request(u"C:"_s, u"C:\\S"_s, u"*.txt"_s);
+    show([](winseek& w) {
+        QTest::mouseClick(Child<QPushButton>(w, "cmdSearch"), Qt::LeftButton);
+        auto* found = Child<QListWidget>(w, "lstFoundFiles");
+        ASSERT_EQ(Entries(found), (QStringList{u"C:\\S\\A\\a.txt"_s, u"C:\\S\\A\\b.txt"_s, u"C:\\S\\s.txt"_s}));
+        const QPoint at = found->visualItemRect(found->item(1)).center();
+        QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(Child<QWidget>(w, "Picture1")->isVisible());
+        EXPECT_FALSE(Child<QWidget>(w, "Picture2")->isVisible());
+        EXPECT_EQ(Child<FolderList>(w, "dirList")->path(), u"C:\\S\\A"_s);
+        EXPECT_EQ(Child<QPushButton>(w, "cmdSearch")->text(), u"&Search"_s);
+        QTest::mouseClick(Child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result(), u"C:\\S\\A"_s);
+    EXPECT_EQ(t.program.searchResult.SearchResultFile, u"b.txt"_s);
+}
+
+// Started from a folder outside the drives folder, as a desktop entry, a terminal or `make run` starts it.
+class WinseekOutsideDrives : public WinseekTest {
+protected:
+    WinseekOutsideDrives()
+    {
+        EXPECT_TRUE(QDir::setCurrent(outside.path()));
+        EXPECT_FALSE(HostPaths::currentFolder().contains(u':'));
+    }
+    QTemporaryDir outside;
+};
+
+TEST_F(WinseekOutsideDrives, OkayAlwaysGivesANamedFolder)
+{
+    drives.makeFolder(u"C:\\KORDEX"_s);
+    drives.makeFolder(u"D:\\KORDEX"_s);
+    const std::vector<OkayCase> cases = {
+        {"folder that exists", u"C:"_s, u"C:\\KORDEX\\"_s, u"C:\\KORDEX"_s},
+        {"rooted, on drive C:", QString(), u"\\KORDEX\\"_s, u"C:\\KORDEX"_s},
+        {"missing folder: the root of C:", u"C:"_s, u"C:\\NOPE\\"_s, u"C:\\"_s},
+        {"missing drive and folder: the root of C:", u"Q:"_s, u"Q:\\KORDEX\\"_s, u"C:\\"_s},
+        {"nothing requested", QString(), QString(), u"C:\\"_s},
+        {"another drive, missing folder: its root", u"D:"_s, u"D:\\NOPE\\"_s, u"D:\\"_s},
+        {"another drive", u"D:"_s, u"D:\\KORDEX"_s, u"D:\\KORDEX"_s},
+    };
+    for (const OkayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.runs = 0;
+        request(c.drive, c.folder);
+        show([&](winseek& w) {
+            EXPECT_FALSE(Entries(Child<QListWidget>(w, "dirList")).isEmpty());
+            QTest::mouseClick(Child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
+        });
+        EXPECT_EQ(result(), c.expected);
+    }
+}
+
+TEST_F(WinseekOutsideDrives, EveryDriveCanBeChosen)
+{
+    drives.makeFolder(u"C:\\JOBS"_s);
+    drives.makeFolder(u"D:\\WORK"_s);
+    request(u"D:"_s, u"D:\\WORK"_s);
+    show([](winseek& w) {
+        auto* drv = Child<QComboBox>(w, "drvList");
+        auto* dir = Child<FolderList>(w, "dirList");
+        drv->setFocus();
+        QTest::keyClick(drv, Qt::Key_Up);
+        EXPECT_EQ(drv->currentText(), u"C:"_s);
+        EXPECT_EQ(dir->path(), u"C:\\"_s);
+        EXPECT_TRUE(dir->subfolders().contains(u"C:\\JOBS"_s));
+        QTest::keyClick(drv, Qt::Key_Down);
+        EXPECT_EQ(drv->currentText(), u"D:"_s);
+        EXPECT_EQ(dir->path(), u"D:\\"_s);
+    });
+    EXPECT_EQ(result(), u"D:\\"_s);
+}
+
+TEST_F(WinseekOutsideDrives, ResetGoesBackToTheRootOfC)
+{
+    files(u"D:\\S"_s, {u"s.txt"_s});
+    request(u"D:"_s, u"D:\\S"_s, u"*.txt"_s);
+    show([](winseek& w) {
+        auto* search = Child<QPushButton>(w, "cmdSearch");
+        QTest::mouseClick(search, Qt::LeftButton);
+        EXPECT_EQ(search->text(), u"&Reset"_s);
+        QTest::mouseClick(search, Qt::LeftButton);
+        EXPECT_EQ(Child<FolderList>(w, "dirList")->path(), u"C:\\"_s);
+        EXPECT_EQ(Child<QComboBox>(w, "drvList")->currentText(), u"C:"_s);
+    });
+    EXPECT_EQ(result(), u"C:\\"_s);
+}
+
+TEST_F(WinseekOutsideDrives, WithoutDriveCTheFirstDriveThatExists)
+{
+    QDir(drives.host(u"C:\\"_s)).removeRecursively();
+    request(u"C:"_s, u"C:\\KORDEX"_s);
+    show([](winseek& w) {
+        EXPECT_EQ(Child<QComboBox>(w, "drvList")->currentText(), u"D:"_s);
+        QTest::mouseClick(Child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result(), u"D:\\"_s);
+}
+
+TEST_F(WinseekOutsideDrives, DataDriveQuestionWithAMissingStartDrive)
+{
+    drives.makeFolder(u"D:\\KORDEX\\DATA"_s);
+    drives.writeFile(u"C:\\KORDEX\\SYSTEM\\PARMS.TXT"_s,
+        SheetText(519, {{1, u"C:"_s}, {2, u"C:"_s}, {518, u"Y"_s}, {519, u"Q:"_s}}));
+    t.dialogs.answer(DialogAnswer::Yes); // browse
+    t.dialogs.answer(DialogAnswer::Yes); // try again
+    // Okay untouched names drive C:, the usual one; the second time drive D: is chosen.
+    runner.push([](QDialog& d) {
+        EXPECT_EQ(Child<FolderList>(d, "dirList")->path(), u"C:\\"_s);
+        QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
+    });
+    runner.push([](QDialog& d) {
+        auto* drv = Child<QComboBox>(d, "drvList");
+        drv->setFocus();
+        QTest::keyClick(drv, Qt::Key_Down);
+        EXPECT_EQ(Child<FolderList>(d, "dirList")->path(), u"D:\\"_s);
+        QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
+    });
+    ReadSetup(t.program, opener);
+    EXPECT_EQ(runner.runs, 2);
+    ASSERT_GE(t.dialogs.shown.size(), 3u);
+    EXPECT_EQ(t.dialogs.shown[1].title, u"C: is your usual DATA DRIVE"_s);
+    EXPECT_EQ(t.settings().DataDrive, u"D:"_s);
+    EXPECT_EQ(t.dialogs.shown.back().title, u"DATA DRIVE is D:"_s);
+}
 
 TEST(BrowsePaths, PatternsMatchAsWindowsDoes)
 {

@@ -58,6 +58,13 @@ int RunReport(const ReportRequest& request, CliStreams io)
     QFile report(path.host);
     if (!report.open(QIODevice::ReadOnly))
         Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), report.errorString()));
-    PrintToPdfTarget(settings, report, request.print, request.pdf, io);
+    try {
+        PrintToPdfTarget(settings, report, request.print, request.pdf, io);
+    } catch (const CliFailure& failure) {
+        // The engine stops alike when the report cannot be read further; that is the input's fault.
+        if (report.error() == QFileDevice::ReadError)
+            Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), failure.message));
+        throw;
+    }
     return kExitDone;
 }

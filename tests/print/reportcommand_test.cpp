@@ -115,6 +115,9 @@ TEST_F(ReportCommand, BadInputGivesOneLineAndItsExitCode)
             QStringLiteral("bendario-cli report: unknown option --colour") + usage},
         {{report, report, QStringLiteral("--pdf"), pdf}, 2,
             QStringLiteral("bendario-cli report: too many arguments") + usage},
+        // Opens, then fails to read (the tool's own memory at address 0).
+        {{QStringLiteral("/proc/self/mem"), QStringLiteral("--pdf"), pdf}, 3,
+            QStringLiteral("bendario-cli report: cannot read the report /proc/self/mem: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -45,6 +45,9 @@ CliPath InstalledLibraryPath()
     if (!drive)
         Fail(kExitUnreadable, printable(why));
     const CliPath sheetPath = ResolveCliPath(SetupFilePath(*drive, QStringLiteral("PARMS.TXT")));
+    if (IsPipeOrDevice(sheetPath.host))
+        Fail(kExitUnreadable,
+            QStringLiteral("cannot read the setup sheet %1: %2").arg(sheetPath.shown(), PipeOrDeviceReason()));
     if (!QFileInfo(sheetPath.host).isFile())
         Fail(kExitUnreadable,
             QStringLiteral("no setup sheet %1, so this installation's library is not known; give the library file")
@@ -68,6 +71,8 @@ LibraryFile ReadLibraryFile(const CliPath& path)
         Fail(kExitUnreadable, path.shown() + QStringLiteral(": no such file"));
     if (fileInfo.isDir())
         Fail(kExitUnreadable, path.shown() + QStringLiteral(": is a folder, not a library file"));
+    if (IsPipeOrDevice(path.host))
+        Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(path.shown(), PipeOrDeviceReason()));
     QFile file(path.host);
     if (!file.open(QIODevice::ReadOnly))
         Fail(kExitUnreadable, QStringLiteral("cannot open %1: %2").arg(path.shown(), file.errorString()));

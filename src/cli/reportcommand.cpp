@@ -6,6 +6,7 @@
 #include "setup/setupstore.h"
 #include "state/programsettings.h"
 #include "state/setuplines.h"
+#include "util/files.h"
 #include "util/text.h"
 
 #include <QFile>
@@ -22,6 +23,8 @@ ProgramSettings readSetupSheet(const CliPath& path)
     };
     if (QFileInfo(path.host).isDir())
         fail(QStringLiteral("it is a folder"));
+    if (IsPipeOrDevice(path.host))
+        fail(PipeOrDeviceReason());
     QFile file(path.host);
     if (!file.open(QIODevice::ReadOnly))
         fail(file.errorString());
@@ -55,9 +58,18 @@ int RunReport(const ReportRequest& request, CliStreams io)
         Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: no such file").arg(path.shown()));
     if (QFileInfo(path.host).isDir())
         Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: it is a folder").arg(path.shown()));
+    if (IsPipeOrDevice(path.host))
+        Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), PipeOrDeviceReason()));
     QFile report(path.host);
     if (!report.open(QIODevice::ReadOnly))
         Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), report.errorString()));
-    PrintToPdfTarget(settings, report, request.print, request.pdf, io);
+    try {
+        PrintToPdfTarget(settings, report, request.print, request.pdf, io);
+    } catch (const CliFailure& failure) {
+        // The engine stops alike when the report cannot be read further; that is the input's fault.
+        if (report.error() == QFileDevice::ReadError)
+            Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), failure.message));
+        throw;
+    }
     return kExitDone;
 }

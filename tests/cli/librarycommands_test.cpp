@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class Cli : public CliTest {
@@ -174,6 +176,9 @@ TEST_F(Cli, WhatItCannotDoIsOneLineOnStandardErrorWithItsExitCode)
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     const QString missing = dir.filePath(QStringLiteral("missing.dat"));
     const QString folder = dir.filePath(QStringLiteral("folder"));
+    // Opening a pipe would wait for a writer that never comes.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.dat"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QStringList args;
         int exitCode;
@@ -190,6 +195,8 @@ TEST_F(Cli, WhatItCannotDoIsOneLineOnStandardErrorWithItsExitCode)
         {{QStringLiteral("check"), missing}, 3, QStringLiteral("bendario-cli check: %1: no such file").arg(missing)},
         {{QStringLiteral("dump"), folder}, 3,
             QStringLiteral("bendario-cli dump: %1: is a folder, not a library file").arg(folder)},
+        {{QStringLiteral("check"), pipe}, 3,
+            QStringLiteral("bendario-cli check: cannot read %1: it is a pipe or a device, not a file").arg(pipe)},
         {{QStringLiteral("show"), file}, 2, QStringLiteral("bendario-cli show: missing argument") + usage},
         {{QStringLiteral("show"), file, QStringLiteral("ZZZ")}, 4,
             QStringLiteral("bendario-cli show: %1 holds no bend type ZZZ").arg(file)},

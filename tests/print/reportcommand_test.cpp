@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ReportCommand : public CliTest {
@@ -90,6 +92,8 @@ TEST_F(ReportCommand, BadInputGivesOneLineAndItsExitCode)
     const QString report = write(QStringLiteral("r.txt"), "one\r\n");
     const QString folder = dir.filePath(QStringLiteral("runtime"));
     const QString usage = QStringLiteral("; usage: bendario-cli report [options] FILE --pdf OUT");
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     struct Case {
         QStringList args;
         int exitCode;
@@ -115,6 +119,13 @@ TEST_F(ReportCommand, BadInputGivesOneLineAndItsExitCode)
             QStringLiteral("bendario-cli report: unknown option --colour") + usage},
         {{report, report, QStringLiteral("--pdf"), pdf}, 2,
             QStringLiteral("bendario-cli report: too many arguments") + usage},
+        {{pipe, QStringLiteral("--pdf"), pdf}, 3,
+            QStringLiteral("bendario-cli report: cannot read the report %1: it is a pipe or a device").arg(pipe)},
+        {{report, QStringLiteral("--pdf"), pdf, QStringLiteral("--setup"), pipe}, 3,
+            QStringLiteral("bendario-cli report: cannot read the setup sheet %1: it is a pipe or a device").arg(pipe)},
+        // Opens, then fails to read (the tool's own memory at address 0).
+        {{QStringLiteral("/proc/self/mem"), QStringLiteral("--pdf"), pdf}, 3,
+            QStringLiteral("bendario-cli report: cannot read the report /proc/self/mem: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -23,6 +23,9 @@ namespace {
 constexpr double kRowHeight = 240;
 constexpr double kColumnPitch = 8.0 * 1440.0 / 81.0;
 constexpr double kPageBottom = 13608;
+// The last row a page holds: the first row whose top lies below the page bottom is 57, and the line after
+// it still goes on the page.
+constexpr int kLastRow = 58;
 constexpr double kBoxRight = 11232;
 constexpr double kInch = 1440;
 constexpr QChar kFormFeed = QChar(12);
@@ -235,7 +238,10 @@ private:
             m_lineCount = 0;
             printCornerCode();
         }
-        if (hasFormFeed || m_control.currentY() > kPageBottom)
+        // The page is full once the previous line's row, blank or not, lies below the page bottom. Where the
+        // last printing left the position would miss a run of blank lines, and the text after it would be
+        // drawn off the paper.
+        if (hasFormFeed || (m_lineCount + 2) * kRowHeight > kPageBottom)
             m_breakPending = true;
         ++m_lineCount;
         const int row = m_lineCount + 2;
@@ -244,8 +250,9 @@ private:
             m_control.setCurrentY(row * kRowHeight);
             printColumns(StripTrailingNuls(line), 0, row * kRowHeight);
         }
+        // Blank lines that wait for the next page with text run past the last row; they are not ruled.
         if (m_request.ruling && ((m_request.rowSelection && !blank) || (!m_request.rowSelection && row % 2 == 0))
-            && row >= m_request.firstRuledRow)
+            && row >= m_request.firstRuledRow && row <= kLastRow)
             drawBox(row);
         return true;
     }

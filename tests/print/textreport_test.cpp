@@ -230,6 +230,49 @@ TEST_F(TextReportTest, FullPageTakesOneMoreLineThenBreaks)
     EXPECT_EQ(control.lineAt(2, 6 * 240), QStringLiteral("L60"));
 }
 
+// Blank lines move no print position, so the page fills by rows read, not by where text was last drawn.
+TEST_F(TextReportTest, BlankRunsFillThePageAndNoTextFallsOffIt)
+{
+    struct Case {
+        const char* name;
+        int before;
+        int blanks;
+        int after;
+        // Page and row of the first and of the last line after the blanks.
+        int firstPage, firstRow, lastPage, lastRow;
+        int pages;
+    };
+    const Case cases[] = {
+        {"a short run stays on the page", 3, 20, 2, 1, 26, 1, 27, 1},
+        {"a long run carries the text over", 3, 100, 2, 2, 3, 2, 4, 2},
+        {"blanks up to the row before last", 3, 52, 2, 1, 58, 2, 3, 2},
+        {"blanks ending two rows before the last", 3, 51, 2, 1, 57, 1, 58, 1},
+        {"a run longer than a page", 0, 200, 1, 2, 3, 2, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.ruling = true;
+        QStringList lines;
+        for (int i = 1; i <= c.before; ++i)
+            lines << QStringLiteral("B%1").arg(i);
+        for (int i = 0; i < c.blanks; ++i)
+            lines << QString();
+        for (int i = 1; i <= c.after; ++i)
+            lines << QStringLiteral("A%1").arg(i);
+        RecordingPrintControl& control = print(lines);
+        EXPECT_EQ(control.pageCount(), c.pages);
+        EXPECT_EQ(control.lineAt(c.firstPage, c.firstRow * 240), QStringLiteral("A1"));
+        EXPECT_EQ(control.lineAt(c.lastPage, c.lastRow * 240), QStringLiteral("A%1").arg(c.after));
+        for (const auto& t : control.texts)
+            EXPECT_LE(t.y, 58 * 240) << t.text.toStdString();
+        for (const auto& b : control.boxes)
+            EXPECT_LE(b.y1, 58 * 240 - 36);
+        // Blanks alone start no page: every page after the first carries text.
+        for (int p = 2; p <= control.pageCount(); ++p)
+            EXPECT_FALSE(control.textsOn(p).empty()) << p;
+    }
+}
+
 TEST_F(TextReportTest, CharactersSitOnTheirColumnsNudgedByTheirNeighbours)
 {
     RecordingPrintControl& control = print({QStringLiteral("Wi.")});

@@ -1,8 +1,8 @@
 #include "cli/pdfoutput.h"
 
+#include "pdf/pdfprintcontrol.h"
 #include "print/textreport.h"
 #include "state/programsettings.h"
-#include "widgets/qtprintcontrol.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -10,9 +10,8 @@
 bool PrintReportToPdf(const ProgramSettings& settings, QIODevice& report, const TextReportRequest& request,
     const QString& pdf, QTextStream& out, QString& error, const QString& shownAs)
 {
-    QtPrintControl control;
-    control.setDevice(QtPrintControl::pdfDeviceName());
-    control.setPdfOutputPath(QFileInfo(pdf).absoluteFilePath());
+    PdfPrintControl control;
+    control.setOutputPath(QFileInfo(pdf).absoluteFilePath());
     if (!PrintTextReportUnattended(settings, control, report, request, &error)) {
         if (error.isEmpty())
             error = QStringLiteral("printing failed");

@@ -1,5 +1,7 @@
 #include "widgets/qtprintcontrol.h"
 
+#include "pdf/pdfdocument.h"
+#include "pdf/pdfprintcontrol.h"
 #include "widgets/modalrunner.h"
 #include "widgets/printpreviewview.h"
 
@@ -8,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -23,14 +24,9 @@ constexpr double kLetterWidth = 8.5 * 1440;
 constexpr double kLetterHeight = 11 * 1440;
 // A hairline that still shows on paper: 3/4 point.
 constexpr double kLineWidth = 15;
-// Devices are printed at 81 x 16 dots per inch, where the report's column pitch of 8/81 inch is a whole
-// 128 dots: a line's characters then sit at equal whole steps, which keeps the PDF small.
+// Printers are driven at 81 x 16 dots per inch, where the report's column pitch of 8/81 inch is a whole
+// 128 dots: a line's characters then sit at equal whole steps.
 constexpr int kDeviceDpi = 1296;
-
-bool drawsNothing(QChar c)
-{
-    return c.category() == QChar::Other_Control || c.isSurrogate();
-}
 
 QPageLayout letterLayout(int orientation)
 {
@@ -58,7 +54,6 @@ QString pdfFileNameFor(const QString& title)
 QtPrintControl::QtPrintControl(ModalRunner* modal, QObject* parent)
     : QObject(parent)
     , m_modal(modal)
-    , m_fontName(QStringLiteral("Arial"))
 {
     m_device = devices().value(0);
 }
@@ -87,72 +82,37 @@ QStringList QtPrintControl::devices() const
 bool QtPrintControl::setDevice(const QString& name)
 {
     if (name.isEmpty() || !devices().contains(name))
-        return refuse();
+        return m_settings.refuse();
     m_device = name;
-    return take();
-}
-
-bool QtPrintControl::setCopies(int copies)
-{
-    if (copies < 1 || copies > 999)
-        return refuse();
-    m_copies = copies;
-    return take();
-}
-
-bool QtPrintControl::setCopyHandling(int value)
-{
-    if (value != 0 && value != 1)
-        return refuse();
-    m_copyHandling = value;
-    return take();
+    return m_settings.take();
 }
 
 bool QtPrintControl::setOrientation(int value)
 {
-    if (value != 1 && value != 2)
-        return refuse();
-    if (value != m_orientation) {
-        m_orientation = value;
+    const int old = m_settings.orientation;
+    if (!m_settings.setOrientation(value))
+        return false;
+    if (value != old)
         emit documentChanged();
-    }
-    return take();
+    return true;
 }
 
 bool QtPrintControl::setFontName(const QString& name)
 {
-    // Any name the font system can match is taken, as it picks the nearest installed font.
-    if (name.trimmed().isEmpty())
-        return refuse();
-    m_fontName = name;
     m_font.reset();
-    return take();
+    return m_settings.setFontName(name);
 }
 
 bool QtPrintControl::setFontSize(double points)
 {
-    if (!(points > 0 && points <= 1000))
-        return refuse();
-    m_fontSize = points;
     m_font.reset();
-    return take();
+    return m_settings.setFontSize(points);
 }
 
 void QtPrintControl::setFontBold(bool bold)
 {
-    if (bold != m_bold)
-        m_font.reset();
-    m_bold = bold;
-}
-
-PrintColour QtPrintControl::textColour() const
-{
-    return {qRed(m_colour), qGreen(m_colour), qBlue(m_colour)};
-}
-
-void QtPrintControl::setTextColour(PrintColour colour)
-{
-    m_colour = qRgb(std::clamp(colour.red, 0, 255), std::clamp(colour.green, 0, 255), std::clamp(colour.blue, 0, 255));
+    m_font.reset();
+    m_settings.bold = bold;
 }
 
 QtPrintControl::Font& QtPrintControl::currentFont()
@@ -160,52 +120,17 @@ QtPrintControl::Font& QtPrintControl::currentFont()
     if (m_font)
         return *m_fonts[*m_font];
     for (quint32 i = 0; i < m_fonts.size(); ++i) {
-        const Font& f = *m_fonts[i];
-        if (f.name == m_fontName && f.points == m_fontSize && f.bold == m_bold) {
+        const PrintFont& f = *m_fonts[i]->print;
+        if (f.name() == m_settings.fontName && f.points() == m_settings.fontSize && f.bold() == m_settings.bold) {
             m_font = i;
             return *m_fonts[i];
         }
     }
     auto f = std::make_unique<Font>();
-    f->name = m_fontName;
-    f->points = m_fontSize;
-    f->bold = m_bold;
-    f->font = QFont(m_fontName);
-    f->font.setBold(m_bold);
-    f->font.setHintingPreference(QFont::PreferNoHinting);
-    f->font.setStyleStrategy(QFont::PreferOutline);
-    f->font.setPixelSize(std::max(1, qRound(m_fontSize * kTwipsPerPoint)));
-    f->raw = QRawFont::fromFont(f->font);
-    if (f->raw.isValid())
-        f->raw.setPixelSize(m_fontSize * kTwipsPerPoint);
-    f->ascent = f->raw.isValid() ? f->raw.ascent() : QFontMetricsF(f->font).ascent();
+    f->print = std::make_unique<PrintFont>(m_settings.fontName, m_settings.fontSize, m_settings.bold);
     m_fonts.push_back(std::move(f));
     m_font = static_cast<quint32>(m_fonts.size() - 1);
     return *m_fonts.back();
-}
-
-QtPrintControl::Glyph& QtPrintControl::glyphFor(Font& font, QChar c)
-{
-    Glyph& g = c.unicode() < 256 ? font.latin[c.unicode()] : font.other[c.unicode()];
-    if (g.kind != 0)
-        return g;
-    if (drawsNothing(c)) {
-        g.kind = 3;
-        return g;
-    }
-    quint32 index = 0;
-    int count = 1;
-    if (font.raw.isValid() && font.raw.glyphIndexesForChars(&c, 1, &index, &count) && count == 1 && index != 0) {
-        QPointF advance;
-        font.raw.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-        g.index = index;
-        g.advance = static_cast<float>(advance.x());
-        g.kind = 1;
-    } else {
-        g.advance = static_cast<float>(QFontMetricsF(font.font).horizontalAdvance(QString(c)));
-        g.kind = 2;
-    }
-    return g;
 }
 
 QtPrintControl::Page& QtPrintControl::page()
@@ -217,34 +142,35 @@ QtPrintControl::Page& QtPrintControl::page()
 
 double QtPrintControl::textWidth(QStringView text)
 {
-    Font& font = currentFont();
+    PrintFont& font = *currentFont().print;
     double width = 0;
     for (QChar c : text)
-        width += glyphFor(font, c).advance;
+        width += font.glyph(c).advance;
     return width;
 }
 
 void QtPrintControl::printText(QStringView text)
 {
-    Font& font = currentFont();
+    PrintFont& font = *currentFont().print;
     Page& p = page();
     const quint32 fontIndex = *m_font;
-    const float baseline = static_cast<float>(m_y + font.ascent);
+    const float baseline = static_cast<float>(m_y + font.ascent());
     double x = m_x;
     for (QChar c : text) {
-        const Glyph& g = glyphFor(font, c);
-        if (g.kind == 1 && c != u' ') {
+        const PrintFont::Glyph& g = font.glyph(c);
+        // Blanks are kept too: they draw nothing, but the PDF writes them so that its text has them.
+        if (g.kind == 1) {
             Op* run = p.ops.empty() ? nullptr : &p.ops.back();
-            if (!run || run->kind != Op::Run || run->font != fontIndex || run->colour != m_colour
+            if (!run || run->kind != Op::Run || run->font != fontIndex || run->colour != m_settings.colour
                 || run->y1 != baseline) {
                 p.ops.push_back(
-                    Op{Op::Run, 0, fontIndex, m_colour, 0, baseline, 0, 0, static_cast<quint32>(p.glyphs.size()), 0});
+                    Op{Op::Run, 0, fontIndex, m_settings.colour, 0, baseline, 0, 0, static_cast<quint32>(p.glyphs.size()), 0});
                 run = &p.ops.back();
             }
             p.glyphs.push_back(PageGlyph{g.index, static_cast<float>(x)});
             ++run->count;
         } else if (g.kind == 2) {
-            p.ops.push_back(Op{Op::Text, 0, fontIndex, m_colour, static_cast<float>(x), baseline, 0, 0,
+            p.ops.push_back(Op{Op::Text, 0, fontIndex, m_settings.colour, static_cast<float>(x), baseline, 0, 0,
                 static_cast<quint32>(p.texts.size()), 0});
             p.texts.emplace_back(c);
         }
@@ -255,7 +181,7 @@ void QtPrintControl::printText(QStringView text)
 
 void QtPrintControl::drawRectangle(double x1, double y1, double x2, double y2)
 {
-    page().ops.push_back(Op{Op::Box, static_cast<quint8>(m_boxStyle == 1 ? 1 : 0), 0, m_colour,
+    page().ops.push_back(Op{Op::Box, static_cast<quint8>(m_boxStyle == 1 ? 1 : 0), 0, m_settings.colour,
         static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
         static_cast<float>(std::max(x1, x2)), static_cast<float>(std::max(y1, y2)), 0, 0});
 }
@@ -313,7 +239,7 @@ void QtPrintControl::setDisplayMode(int mode)
 
 QSizeF QtPrintControl::paperSize() const
 {
-    return m_orientation == 2 ? QSizeF(kLetterHeight, kLetterWidth) : QSizeF(kLetterWidth, kLetterHeight);
+    return m_settings.orientation == 2 ? QSizeF(kLetterHeight, kLetterWidth) : QSizeF(kLetterWidth, kLetterHeight);
 }
 
 void QtPrintControl::paintPage(QPainter& painter, int number, double scale, bool whole) const
@@ -323,11 +249,11 @@ void QtPrintControl::paintPage(QPainter& painter, int number, double scale, bool
     auto at = [&](double twips) { return whole ? std::round(twips * scale) : twips * scale; };
     auto deviceFont = [&](const Font& font) -> const Font& {
         if (font.deviceScale != scale) {
-            font.deviceRaw = font.raw;
+            font.deviceRaw = font.print->raw();
             if (font.deviceRaw.isValid())
-                font.deviceRaw.setPixelSize(font.points * kTwipsPerPoint * scale);
-            font.deviceFont = font.font;
-            font.deviceFont.setPixelSize(std::max(1, qRound(font.points * kTwipsPerPoint * scale)));
+                font.deviceRaw.setPixelSize(font.print->points() * kTwipsPerPoint * scale);
+            font.deviceFont = font.print->font();
+            font.deviceFont.setPixelSize(std::max(1, qRound(font.print->points() * kTwipsPerPoint * scale)));
             font.deviceScale = scale;
         }
         return font;
@@ -402,18 +328,6 @@ QWidget* QtPrintControl::createView(QWidget* parent)
     return new PrintPreviewView(*this, parent);
 }
 
-bool QtPrintControl::refuse()
-{
-    m_status = 1;
-    return false;
-}
-
-bool QtPrintControl::take()
-{
-    m_status = 0;
-    return true;
-}
-
 bool QtPrintControl::fail(const QString& error)
 {
     m_error = error;
@@ -445,8 +359,8 @@ QString QtPrintControl::askPdfPath()
 bool QtPrintControl::paintRange(QPagedPaintDevice& device, QPainter& painter, int from, int to, bool copiesByHand)
 {
     const double scale = painter.device()->logicalDpiX() / 1440.0;
-    const int copies = copiesByHand ? m_copies : 1;
-    const bool collate = m_copyHandling == 1;
+    const int copies = copiesByHand ? m_settings.copies : 1;
+    const bool collate = m_settings.copyHandling == 1;
     bool first = true;
     auto emitPage = [&](int number) {
         if (!first && !device.newPage())
@@ -488,27 +402,52 @@ bool QtPrintControl::printToPdf(int from, int to)
     const QString path = askPdfPath();
     if (path.isEmpty())
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Could not write the PDF file %1: %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(kDeviceDpi);
-        writer.setPageLayout(letterLayout(m_orientation));
-        writer.setTitle(m_documentName);
-        writer.setCreator(QStringLiteral("Bendario"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(QStringLiteral("Could not start the PDF file %1.").arg(QDir::toNativeSeparators(path)));
-        const bool painted = paintRange(writer, painter, from, to, true);
-        painter.end();
-        if (!painted)
-            return fail(QStringLiteral("Could not write the PDF file %1.").arg(QDir::toNativeSeparators(path)));
+    PdfDocument document;
+    // Per font of the pages: its number in the document, and the character of each glyph for the text maps.
+    std::vector<int> faces(m_fonts.size(), -2);
+    std::vector<QHash<quint32, char16_t>> characters(m_fonts.size());
+    auto faceOf = [&](quint32 font) {
+        if (faces[font] == -2) {
+            const PrintFont& f = *m_fonts[font]->print;
+            faces[font] = f.raw().isValid() ? document.face(f.raw()) : -1;
+            characters[font] = f.characters();
+        }
+        return faces[font];
+    };
+    for (int number = from; number <= to; ++number) {
+        document.startPage();
+        const Page& p = m_pages[number - 1];
+        for (const Op& op : p.ops) {
+            switch (op.kind) {
+            case Op::Run: {
+                const int face = faceOf(op.font);
+                const double points = m_fonts[op.font]->print->points();
+                for (quint32 i = 0; i < op.count; ++i) {
+                    const PageGlyph& g = p.glyphs[op.first + i];
+                    document.glyph(face, points, op.colour, g.x, op.y1, g.index, characters[op.font].value(g.index));
+                }
+                break;
+            }
+            case Op::Text: {
+                const PrintFont& f = *m_fonts[op.font]->print;
+                const QString& text = p.texts[op.first];
+                QRawFont raw;
+                quint32 index = 0;
+                if (!text.isEmpty() && f.fallbackGlyph(text[0], raw, index))
+                    document.glyph(document.face(raw), f.points(), op.colour, op.x1, op.y1, index, text[0].unicode());
+                break;
+            }
+            case Op::Box:
+                document.rectangle(op.x1, op.y1, op.x2, op.y2, op.style == 1, op.colour, kLineWidth);
+                break;
+            }
+        }
     }
-    if (!file.commit())
-        return fail(QStringLiteral("Could not write the PDF file %1: %2.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    document.finishPage();
+    QString error;
+    if (!PdfPrintControl::writePdf(document, path, 1, document.pageCount(), m_settings.copies, m_settings.copyHandling == 1,
+            paperSize(), m_documentName, error))
+        return fail(error);
     return true;
 }
 
@@ -520,11 +459,11 @@ bool QtPrintControl::printToPrinter(int from, int to)
         return fail(QStringLiteral("The printer %1 cannot be reached.").arg(m_device));
     printer.setResolution(kDeviceDpi);
     printer.setFullPage(true);
-    printer.setPageLayout(letterLayout(m_orientation));
+    printer.setPageLayout(letterLayout(m_settings.orientation));
     printer.setDocName(m_documentName);
-    printer.setCopyCount(m_copies);
-    printer.setCollateCopies(m_copyHandling == 1);
-    const bool byHand = m_copies > 1 && !printer.supportsMultipleCopies();
+    printer.setCopyCount(m_settings.copies);
+    printer.setCollateCopies(m_settings.copyHandling == 1);
+    const bool byHand = m_settings.copies > 1 && !printer.supportsMultipleCopies();
     if (byHand)
         printer.setCopyCount(1);
     QPainter painter;

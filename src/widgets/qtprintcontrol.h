@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/printfont.h"
+#include "pdf/printsettings.h"
 #include "widgets/viewableprintcontrol.h"
 
 #include <QFont>
@@ -20,8 +22,9 @@ class QPagedPaintDevice;
 
 // The print and preview control over Qt's printing. Pages are kept as a compact list of glyph runs (one a
 // line, each glyph with its own position), fallback texts for characters the font lacks, and rectangles, all
-// in twips; they are painted when a page is shown or printed. Printing goes through QPrinter, or QPdfWriter
-// for the "PDF file" device, converting twips to the device's dots. Letter paper.
+// in twips; they are painted when a page is shown or printed. Printing goes through QPrinter, converting
+// twips to the device's dots; the "PDF file" device hands the same glyphs at the same places to the report
+// PDF writer. Letter paper.
 class QtPrintControl : public QObject, public ViewablePrintControl {
     Q_OBJECT
 public:
@@ -39,22 +42,22 @@ public:
     QStringList devices() const override;
     QString device() const override { return m_device; }
     bool setDevice(const QString& name) override;
-    int copies() const override { return m_copies; }
-    bool setCopies(int copies) override;
-    int copyHandling() const override { return m_copyHandling; }
-    bool setCopyHandling(int value) override;
-    int orientation() const override { return m_orientation; }
+    int copies() const override { return m_settings.copies; }
+    bool setCopies(int copies) override { return m_settings.setCopies(copies); }
+    int copyHandling() const override { return m_settings.copyHandling; }
+    bool setCopyHandling(int value) override { return m_settings.setCopyHandling(value); }
+    int orientation() const override { return m_settings.orientation; }
     bool setOrientation(int value) override;
-    int status() const override { return m_status; }
+    int status() const override { return m_settings.status; }
 
-    QString fontName() const override { return m_fontName; }
+    QString fontName() const override { return m_settings.fontName; }
     bool setFontName(const QString& name) override;
-    double fontSize() const override { return m_fontSize; }
+    double fontSize() const override { return m_settings.fontSize; }
     bool setFontSize(double points) override;
-    bool fontBold() const override { return m_bold; }
+    bool fontBold() const override { return m_settings.bold; }
     void setFontBold(bool bold) override;
-    PrintColour textColour() const override;
-    void setTextColour(PrintColour colour) override;
+    PrintColour textColour() const override { return m_settings.textColour(); }
+    void setTextColour(PrintColour colour) override { m_settings.setTextColour(colour); }
 
     double currentX() const override { return m_x; }
     double currentY() const override { return m_y; }
@@ -100,25 +103,12 @@ signals:
     void pageShownChanged();
 
 private:
-    struct Glyph {
-        quint32 index = 0;
-        float advance = 0;
-        // 0 unknown yet, 1 drawn from the raw font, 2 drawn by the fallback, 3 nothing drawn.
-        quint8 kind = 0;
-    };
     struct Font {
-        QString name;
-        double points;
-        bool bold;
-        QFont font;
-        QRawFont raw;
-        double ascent;
+        std::unique_ptr<PrintFont> print;
         // The raw font and the fallback font at a device's size, made when first printed on it.
         mutable QRawFont deviceRaw;
         mutable QFont deviceFont;
         mutable double deviceScale = 0;
-        std::array<Glyph, 256> latin{};
-        QHash<char16_t, Glyph> other;
     };
     struct Op {
         enum Kind : quint8 { Run, Text, Box };
@@ -142,10 +132,7 @@ private:
     };
 
     Font& currentFont();
-    Glyph& glyphFor(Font& font, QChar c);
     Page& page();
-    bool refuse();
-    bool take();
     bool fail(const QString& error);
     QString askPdfPath();
     // `scale` is device units per twip; with `whole`, positions are rounded to whole device units.
@@ -159,14 +146,7 @@ private:
     std::function<void(const QString&)> m_report;
 
     QString m_device;
-    int m_copies = 1;
-    int m_copyHandling = 1;
-    int m_orientation = 1;
-    int m_status = 0;
-    QString m_fontName;
-    double m_fontSize = 10;
-    bool m_bold = false;
-    QRgb m_colour = qRgb(0, 0, 0);
+    PrintSettings m_settings;
     double m_x = 0;
     double m_y = 0;
     int m_boxStyle = 1;

@@ -1,4 +1,5 @@
 #include "clirunner.h"
+#include "poppler.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,16 +20,7 @@ protected:
 
     CliRun run(const QStringList& args) { return runCli(QStringList{QStringLiteral("report")} + args); }
 
-    static QString tool(const QString& name, const QStringList& args)
-    {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (program.isEmpty())
-            return {};
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString tool(const QString& name, const QStringList& args) { return Poppler::run(name, args); }
     int pages() const
     {
         const QRegularExpressionMatch m
@@ -71,6 +63,27 @@ TEST_F(ReportCommand, PrintsAReportToPdfWithoutAnyDialog)
     ASSERT_EQ(
         run({report, QStringLiteral("--pdf"), pdf, QStringLiteral("--page-limit"), QStringLiteral("2")}).exitCode, 0);
     EXPECT_EQ(pages(), 2);
+}
+
+TEST_F(ReportCommand, NoLineIsLostAfterALongRunOfBlankLines)
+{
+    requirePoppler();
+    QByteArray text = "first\r\nsecond\r\nthird\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "\r\n";
+    text += "fourth\r\nfifth\r\n";
+    const QString report = write(QStringLiteral("r.txt"), text);
+    const CliRun r = run({report, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2 pages written to %1\n").arg(pdf));
+    auto page = [&](int n) {
+        return tool(QStringLiteral("pdftotext"),
+            {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n),
+                pdf, QStringLiteral("-")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(page(1), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("\f")}));
+    EXPECT_EQ(page(2).mid(0, 2), (QStringList{QStringLiteral("fourth"), QStringLiteral("fifth")}));
 }
 
 TEST_F(ReportCommand, TakesTheReportFontFromTheSetupSheet)

@@ -3,6 +3,9 @@
 #include "widgets/printpreviewview.h"
 #include "widgets/qtprintcontrol.h"
 
+#include "pdf/pdfprintcontrol.h"
+
+#include "poppler.h"
 #include "scriptedmodalrunner.h"
 
 #include <QApplication>
@@ -21,17 +24,9 @@ namespace {
 
 constexpr double kPitch = 8.0 * 1440.0 / 81.0;
 
-// Runs a poppler tool; empty when it is not installed or fails.
 QString poppler(const QString& tool, const QStringList& args)
 {
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return {};
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return Poppler::run(tool, args);
 }
 
 class QtPrintControlTest : public ::testing::Test {
@@ -111,6 +106,41 @@ TEST_F(QtPrintControlTest, EveryCharacterLandsOnItsColumnInThePdf)
     EXPECT_NEAR(words[1].captured(1).toDouble(), (8 * kPitch - w / 2) / 20, 0.1);
     // The row's top is at 0.5 inch (36 points); the text hangs below it.
     EXPECT_NEAR(words[0].captured(2).toDouble(), 36, 1.5);
+}
+
+// The pages the preview shows and the printers print are the ones the PDF file device writes: the same
+// pages, texts and places as the command-line tool's PDF.
+TEST_F(QtPrintControlTest, PdfDeviceWritesThePagesAsTheCommandLinePdfDoes)
+{
+    requirePoppler();
+    const QByteArray report = "Bend Deduct 1        AB=90*(PI/180)\r\n  Leg (A) \\ hook  Wi.\r\n~~LLLCAB,RED,BLUE\r\n"
+                              "\f\r\nSECOND PAGE\r\n";
+    for (const char* font : {"Courier New", "Arial"}) {
+        SCOPED_TRACE(font);
+        settings.PrinterFontName = QString::fromLatin1(font);
+        request.ruling = true;
+        ASSERT_TRUE(print(report)) << error.toStdString();
+        QByteArray bytes = report;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PdfPrintControl cli;
+        const QString cliPdf = dir.filePath(QStringLiteral("cli.pdf"));
+        cli.setOutputPath(cliPdf);
+        ASSERT_TRUE(PrintTextReportUnattended(settings, cli, buffer, request, &error)) << error.toStdString();
+
+        EXPECT_EQ(control.pageCount(), cli.pageCount());
+        const std::vector<Poppler::Word> device = Poppler::words(pdf);
+        const std::vector<Poppler::Word> tool = Poppler::words(cliPdf);
+        ASSERT_EQ(device.size(), tool.size());
+        ASSERT_FALSE(device.empty());
+        for (std::size_t i = 0; i < device.size(); ++i) {
+            EXPECT_EQ(device[i].page, tool[i].page);
+            EXPECT_EQ(device[i].text, tool[i].text);
+            EXPECT_NEAR(device[i].xMin, tool[i].xMin, 0.5) << device[i].text.toStdString();
+            EXPECT_NEAR(device[i].yMin, tool[i].yMin, 0.5) << device[i].text.toStdString();
+        }
+        EXPECT_EQ(Poppler::run(QStringLiteral("pdffonts"), {pdf}).count(QStringLiteral(" yes yes yes ")), 2);
+    }
 }
 
 TEST_F(QtPrintControlTest, MeasuresWithTheFontsRealMetrics)

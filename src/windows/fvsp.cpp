@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -23,6 +24,42 @@ W* place(QWidget* parent, const char* name, const QString& text, double left, do
     w->setText(text);
     w->setAccessibleName(text);
     return w;
+}
+
+bool showsWhole(const QWidget& w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&w)) {
+        if (label->wordWrap())
+            return label->heightForWidth(label->width()) <= label->height();
+        const QSize need = label->sizeHint();
+        return need.width() <= label->width() && QFontMetrics(label->font()).height() <= label->height();
+    }
+    const auto* button = qobject_cast<const QPushButton*>(&w);
+    if (!button)
+        return true;
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const QFontMetrics metrics(button->font());
+    return metrics.horizontalAdvance(button->text()) + 2 * margin <= button->width()
+        && metrics.height() + 4 <= button->height();
+}
+
+// The places of the controls are fixed and their texts grow with the page count, so a text that does not
+// fit gets a smaller font rather than being cut: the largest, at most the window's own, that shows it whole.
+void fitText(QWidget& w)
+{
+    QFont font = w.parentWidget() ? w.parentWidget()->font() : w.font();
+    w.setFont(font);
+    const bool points = font.pointSizeF() > 0;
+    double size = points ? font.pointSizeF() : font.pixelSize();
+    const double smallest = points ? 4 : 5;
+    while (!showsWhole(w) && size > smallest) {
+        size -= points ? 0.25 : 1;
+        if (points)
+            font.setPointSizeF(size);
+        else
+            font.setPixelSize(int(size));
+        w.setFont(font);
+    }
 }
 
 } // namespace
@@ -51,6 +88,8 @@ FVSP::FVSP(Program& program, PrintControl& control, QWidget* controlView, QWidge
     cmdPrint = place<QPushButton>(this, "cmdPrint", QStringLiteral("Print Page(s)"), 10560, 120, 1215, 375);
     for (QPushButton* b : {cmdShowallonoroff, cmdPageup, cmdPagedn, cmdPrint})
         b->setAutoDefault(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, cmdPageup, cmdPagedn, Label3, cmdPrint})
+        fitText(*w);
 
     VSPrinter = controlView;
     VSPrinter->setParent(this);
@@ -109,6 +148,8 @@ void FVSP::setcontrols()
     }
     Label2->setAccessibleName(Label2->text());
     cmdShowallonoroff->setAccessibleName(cmdShowallonoroff->text());
+    fitText(*Label2);
+    fitText(*cmdShowallonoroff);
 }
 
 void FVSP::alert()

@@ -1,4 +1,5 @@
 #include "print/textreport.h"
+#include "widgets/screen.h"
 #include "windows/frmprinterdialogbox.h"
 #include "windows/fvsp.h"
 #include "windows/printwindows.h"
@@ -248,6 +249,48 @@ TEST_F(PreviewTest, ActivationFillsTheWindow)
     EXPECT_LT(w.controlView()->geometry().right(), w.width());
     EXPECT_LT(w.controlView()->geometry().bottom(), w.height());
     EXPECT_TRUE(child<QPushButton>(w, "cmdPrint")->isEnabled());
+}
+
+// Every label and button shows its whole text in its own place, however long the page count makes it.
+TEST_F(PreviewTest, LabelsShowTheirWholeTextAtTheirPlaces)
+{
+    const QRect label2Place = Screen::twipsRect(8040, 240, 1215, 255);
+    for (int pages : {5, 1000, 32767}) {
+        SCOPED_TRACE(pages);
+        control.buildPages(pages);
+        window.reset();
+        FVSP& w = open();
+        auto whole = [&](const char* name) {
+            QWidget* c = child<QWidget>(w, name);
+            const QFontMetrics m(c->font());
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(c)) {
+                text = label->text();
+                if (label->wordWrap()) {
+                    // Every line of the wrapped text within the label.
+                    EXPECT_LE(m.boundingRect(label->contentsRect(), Qt::TextWordWrap, text).height(), c->height())
+                        << name;
+                    return;
+                }
+            } else {
+                text = static_cast<QPushButton*>(c)->text();
+            }
+            EXPECT_LE(m.horizontalAdvance(text), c->width()) << name << " " << text.toStdString();
+            EXPECT_LE(m.height(), c->height()) << name;
+            // Big enough to read.
+            EXPECT_GE(m.height(), 7) << name;
+        };
+        control.setCurrentPage(pages * 251 / 1000);
+        press("cmdPagedn");
+        EXPECT_EQ(label(), QStringLiteral("Page %1 of %2").arg(control.currentPage()).arg(pages));
+        for (const char* name : {"Label1", "cmdShowallonoroff", "cmdPageup", "cmdPagedn", "Label2", "Label3", "cmdPrint"})
+            whole(name);
+        press("cmdShowallonoroff");
+        EXPECT_EQ(showAllCaption(), QStringLiteral("Show All is ON"));
+        whole("Label2");
+        whole("cmdShowallonoroff");
+        EXPECT_EQ(child<QLabel>(w, "Label2")->geometry(), label2Place);
+    }
 }
 
 TEST_F(PreviewTest, UnloadsAtOnceWhenThePreviewSwitchIsOff)

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -576,7 +575,12 @@ bool PdfDocument::write(
             programEntries += "/Length1 ";
             appendNumber(programEntries, double(program.size()), 0);
         }
-        w.stream(base + 2, programEntries, Deflate(program, 6));
+        const QByteArray packed = Deflate(program, 6);
+        if (packed.isNull()) {
+            error = QStringLiteral("out of memory while embedding a font");
+            return false;
+        }
+        w.stream(base + 2, programEntries, packed);
 
         for (std::size_t r = 0; r < f.glyphsOfCodes.size(); ++r) {
             const std::vector<quint32>& glyphs = f.glyphsOfCodes[r];

@@ -136,6 +136,7 @@ public:
         qint32 code; // font * 256 + byte
         float width; // thousandths of an em
         double x; // points
+        char16_t unicode;
     };
 
     std::string bytes;
@@ -235,6 +236,17 @@ public:
         number(-runBaseline, 3);
         bytes += " Tm";
         const double perUnit = runSize / 1000;
+        // Where the gaps between glyphs differ, as in a proportional font on the column grid, the gaps
+        // around narrow letters are wider than a word break and wide letters overlap: each word then
+        // carries its text, so that extraction reads it whole where its glyphs stand.
+        double narrowest = 0;
+        double widest = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double gap = run[i + 1].x - run[i].x - run[i].width * perUnit;
+            narrowest = i == 0 ? gap : std::min(narrowest, gap);
+            widest = i == 0 ? gap : std::max(widest, gap);
+        }
+        const bool wordTexts = widest - narrowest > kTolerance;
         double x = run[0].x;
         bool open = false;
         auto close = [&] {
@@ -245,6 +257,17 @@ public:
         };
         for (std::size_t i = 0; i < n; ++i) {
             const RunGlyph& g = run[i];
+            const bool blank = g.unicode == u' ';
+            if (wordTexts && !blank && (i == 0 || run[i - 1].unicode == u' ')) {
+                close();
+                bytes += " /Span<</ActualText<FEFF";
+                for (std::size_t k = i; k < n && run[k].unicode != u' '; ++k) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "%04X", unsigned(run[k].unicode ? run[k].unicode : 0xFFFD));
+                    bytes += hex;
+                }
+                bytes += ">>>BDC";
+            }
             if (g.code >> 8 != font) {
                 close();
                 bytes += '\n';
@@ -264,6 +287,10 @@ public:
             }
             appendCode(g.code);
             x += advance + spacing;
+            if (wordTexts && !blank && (i + 1 == n || run[i + 1].unicode == u' ')) {
+                close();
+                bytes += " EMC";
+            }
         }
         close();
         bytes += '\n';
@@ -342,7 +369,7 @@ void PdfDocument::glyph(int face, double points, QRgb colour, double x, double b
     Face& f = *m_faces[std::size_t(face)];
     if (index >= f.widths.size() || f.widths[index] < 0)
         f.use(index, unicode);
-    c.run.push_back(Content::RunGlyph{f.codes[index], f.widths[index], xPoints});
+    c.run.push_back(Content::RunGlyph{f.codes[index], f.widths[index], xPoints, unicode});
 }
 
 void PdfDocument::flushRun()

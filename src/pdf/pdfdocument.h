@@ -16,7 +16,8 @@ class QIODevice;
 // is compressed when the page ends, so a long document holds little memory; a page printed in several
 // copies is stored once. The text of a line is written as strings of the line's characters, blanks
 // included, that the font's own advances and a character spacing set in place, so that it extracts as
-// the line's text.
+// the line's text; where the glyphs stand unevenly, as a proportional font does on the column grid, each
+// word also carries its text.
 class PdfDocument {
 public:
     PdfDocument();

@@ -116,11 +116,10 @@ TEST_F(PdfPrintControlTest, GlyphsLandWhereTheEnginePutThemAndTheTextExtractsLin
     struct Case {
         const char* font;
         bool ruling;
-        bool monospaced;
     };
     // A monospaced TrueType font, a proportional one, and Courier, which the font system finds as a
     // PostScript font and the print controls take from its OpenType file.
-    const Case cases[] = {{"Courier New", true, true}, {"Arial", false, false}, {"Courier", true, true}};
+    const Case cases[] = {{"Courier New", true}, {"Arial", false}, {"Courier", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         settings.PrinterFontName = QString::fromLatin1(c.font);
@@ -167,17 +166,10 @@ TEST_F(PdfPrintControlTest, GlyphsLandWhereTheEnginePutThemAndTheTextExtractsLin
 
         for (const char* mode : {"-raw", "-layout"}) {
             SCOPED_TRACE(mode);
-            // In a proportional font the columns leave gaps around narrow letters that read as word breaks,
-            // and wide letters overlap, which poppler may read as lines of their own; there the page's text
-            // is compared in order without its blanks and line ends.
-            auto lines = [&](const QString& text) {
-                QStringList list = Poppler::textLines(text);
-                if (!c.monospaced)
-                    list = QStringList{list.join(QString()).remove(u' ')};
-                return list;
-            };
-            EXPECT_EQ(lines(Poppler::pageText(pdf, 1, QString::fromLatin1(mode))), lines(kReport.mid(0, 6).join(u'\n')));
-            EXPECT_EQ(lines(Poppler::pageText(pdf, 2, QString::fromLatin1(mode))), lines(kReport.mid(7).join(u'\n')));
+            EXPECT_EQ(Poppler::textLines(Poppler::pageText(pdf, 1, QString::fromLatin1(mode))),
+                Poppler::textLines(kReport.mid(0, 6).join(u'\n')));
+            EXPECT_EQ(Poppler::textLines(Poppler::pageText(pdf, 2, QString::fromLatin1(mode))),
+                Poppler::textLines(kReport.mid(7).join(u'\n')));
         }
     }
 }

@@ -9,10 +9,10 @@
 #include "state/programsettings.h"
 #include "widgets/qtprintcontrol.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -162,7 +162,8 @@ double megabytes(const QString& file)
 
 bool installed(const QString& program)
 {
-    return !QStandardPaths::findExecutable(program, {QStringLiteral("/usr/bin"), QStringLiteral("/usr/lib/cups/filter")})
+    return !QStandardPaths::findExecutable(
+        program, {QStringLiteral("/usr/bin"), QStringLiteral("/usr/lib/cups/filter")})
                 .isEmpty();
 }
 
@@ -177,11 +178,15 @@ void BM_ReportToPdf(benchmark::State& state)
     const QString pdf = scratchFile("bendario.pdf");
     const QString enscriptPdf = scratchFile("enscript.pdf");
     const std::function<Outcome()> runs[] = {
-        [&] { return runProgram({QStringLiteral(BENDARIO_CLI), QStringLiteral("report"), reportFile(),
-                  QStringLiteral("--pdf"), pdf}); },
+        [&] {
+            return runProgram(
+                {QStringLiteral(BENDARIO_CLI), QStringLiteral("report"), reportFile(), QStringLiteral("--pdf"), pdf});
+        },
         [] { return runTexttopdf(); },
-        [&] { return runProgram({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                  QStringLiteral("enscript -q -B -p - '%1' | ps2pdf - '%2'").arg(reportFile(), enscriptPdf)}); },
+        [&] {
+            return runProgram({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                QStringLiteral("enscript -q -B -p - '%1' | ps2pdf - '%2'").arg(reportFile(), enscriptPdf)});
+        },
     };
     std::vector<double> seconds[3];
     double peak = 0;
@@ -302,8 +307,8 @@ std::vector<Writer> writers()
                         layOut(control);
                         QPdfWriter writer(pdf);
                         writer.setResolution(1440);
-                        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                            QMarginsF(0, 0, 0, 0)));
+                        writer.setPageLayout(
+                            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
                         QPainter painter(&writer);
                         for (int p = 1; p <= control.pageCount(); ++p) {
                             if (p > 1)
@@ -320,8 +325,8 @@ std::vector<Writer> writers()
                         qfont.setLetterSpacing(QFont::AbsoluteSpacing, kPitch - font.glyph(u'x').advance);
                         QPdfWriter writer(pdf);
                         writer.setResolution(1440);
-                        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                            QMarginsF(0, 0, 0, 0)));
+                        writer.setPageLayout(
+                            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
                         QPainter painter(&writer);
                         painter.setFont(qfont);
                         int page = 1;
@@ -431,8 +436,8 @@ void BM_PdfWriter(benchmark::State& state)
     state.counters["x_texttopdf"] = median(ratios);
     state.counters["pdf_MB"] = megabytes(pdf);
     char line[512];
-    std::snprintf(line, sizeof line, "%s: %.3f s in process, %.2fx texttopdf; PDF %.2f MB", writer.name,
-        median(own), median(ratios), megabytes(pdf));
+    std::snprintf(line, sizeof line, "%s: %.3f s in process, %.2fx texttopdf; PDF %.2f MB", writer.name, median(own),
+        median(ratios), megabytes(pdf));
     g_summary.emplace_back(line);
 }
 

@@ -81,8 +81,8 @@ QByteArray Deflate(const char* data, std::size_t size, int level)
     QByteArray out;
     out.resize(qsizetype(compressBound(uLong(size))));
     uLongf length = uLongf(out.size());
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data), uLong(size),
-            level)
+    if (compress2(
+            reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data), uLong(size), level)
         != Z_OK)
         return {};
     out.resize(qsizetype(length));
@@ -351,7 +351,8 @@ int PdfDocument::face(const QRawFont& font)
     return int(m_faces.size() - 1);
 }
 
-void PdfDocument::glyph(int face, double points, QRgb colour, double x, double baseline, quint32 index, char16_t unicode)
+void PdfDocument::glyph(
+    int face, double points, QRgb colour, double x, double baseline, quint32 index, char16_t unicode)
 {
     if (m_pages.empty())
         startPage();
@@ -462,7 +463,8 @@ public:
         m_buffer += "\n0000000000 65535 f \n";
         for (std::size_t i = 1; i < m_offsets.size(); ++i) {
             char line[40];
-            std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(0, m_offsets[i])));
+            std::snprintf(
+                line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(0, m_offsets[i])));
             m_buffer += line;
             if (m_buffer.size() >= kFlushAt)
                 flush();
@@ -648,12 +650,13 @@ bool PdfDocument::write(
                             }),
                     6));
             w.stream(number + 2, "/Filter/FlateDecode",
-                Deflate(cmap("<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>", "/CMapName/Adobe-Identity-UCS def\n",
-                            2, " beginbfchar\n", "endbfchar\n",
+                Deflate(cmap("<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>", "/CMapName/Adobe-Identity-UCS def\n", 2,
+                            " beginbfchar\n", "endbfchar\n",
                             [&](std::size_t c) {
                                 char line[24];
                                 const char16_t u = f.unicodes[glyphs[c]];
-                                std::snprintf(line, sizeof line, "<%02X><%04X>\n", unsigned(c), unsigned(u ? u : 0xFFFD));
+                                std::snprintf(
+                                    line, sizeof line, "<%02X><%04X>\n", unsigned(c), unsigned(u ? u : 0xFFFD));
                                 return QByteArray(line);
                             }),
                     6));

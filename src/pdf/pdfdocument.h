@@ -41,8 +41,8 @@ public:
 
     // Writes the given pages (from 0, a page as often as it is listed) on paper of `paperTwips`. False with
     // the reason when a font cannot be embedded or the device refuses the bytes.
-    bool write(QIODevice& out, const std::vector<int>& pages, QSizeF paperTwips, const QString& title,
-        QString& error) const;
+    bool write(
+        QIODevice& out, const std::vector<int>& pages, QSizeF paperTwips, const QString& title, QString& error) const;
 
 private:
     struct Face;

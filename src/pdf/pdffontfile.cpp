@@ -27,8 +27,8 @@ quint32 u32(const QByteArray& table, qsizetype at)
 }
 
 // The tables a PDF's font program needs; layout and hinting tables are left out.
-constexpr std::array<const char*, 10> kTables{"CFF ", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-    "name"};
+constexpr std::array<const char*, 10> kTables{
+    "CFF ", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name"};
 
 // The font as one sfnt file, built from its tables (which is all the font system gives of it).
 QByteArray sfntOf(const QRawFont& font, bool& cff)
@@ -141,8 +141,8 @@ bool PdfFontFile::make(const QRawFont& font, const std::vector<float>& widths, Q
     if (head.isEmpty() || (!m_cff && font.fontTable("glyf").isEmpty()))
         return fail("it has no outlines the PDF can hold");
 
-    hb_blob_t* blob = hb_blob_create(sfnt.constData(), static_cast<unsigned>(sfnt.size()), HB_MEMORY_MODE_READONLY,
-        nullptr, nullptr);
+    hb_blob_t* blob = hb_blob_create(
+        sfnt.constData(), static_cast<unsigned>(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     hb_subset_input_t* input = hb_subset_input_create_or_fail();

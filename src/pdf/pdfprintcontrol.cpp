@@ -157,8 +157,8 @@ bool PdfPrintControl::printPages(int from, int to)
         m_error = QStringLiteral("No PDF file was named to print to.");
         return false;
     }
-    return writePdf(
-        m_document, m_path, from, to, m_settings.copies, m_settings.copyHandling == 1, paperSize(), m_documentName, m_error);
+    return writePdf(m_document, m_path, from, to, m_settings.copies, m_settings.copyHandling == 1, paperSize(),
+        m_documentName, m_error);
 }
 
 bool PdfPrintControl::writePdf(const PdfDocument& document, const QString& path, int from, int to, int copies,

@@ -82,8 +82,8 @@ public:
     // Writes pages `from` to `to` (from 1) of `document` to the host path, in `copies` copies, collated or
     // each page in all its copies before the next; the file is replaced only when the whole PDF is written.
     // False with a sentence for the user.
-    static bool writePdf(const PdfDocument& document, const QString& path, int from, int to, int copies,
-        bool collate, QSizeF paper, const QString& title, QString& error);
+    static bool writePdf(const PdfDocument& document, const QString& path, int from, int to, int copies, bool collate,
+        QSizeF paper, const QString& title, QString& error);
 
 private:
     struct Font {

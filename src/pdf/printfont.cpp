@@ -34,8 +34,8 @@ QRawFont tablesFontLike(const QRawFont& raw)
         const QByteArray kind(reinterpret_cast<const char*>(format));
         if (kind != "TrueType" && kind != "CFF")
             continue;
-        QRawFont candidate(QString::fromUtf8(reinterpret_cast<const char*>(file)), raw.pixelSize(),
-            QFont::PreferNoHinting);
+        QRawFont candidate(
+            QString::fromUtf8(reinterpret_cast<const char*>(file)), raw.pixelSize(), QFont::PreferNoHinting);
         if (candidate.isValid() && !candidate.fontTable("head").isEmpty())
             found = candidate;
     }

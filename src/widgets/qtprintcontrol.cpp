@@ -163,8 +163,8 @@ void QtPrintControl::printText(QStringView text)
             Op* run = p.ops.empty() ? nullptr : &p.ops.back();
             if (!run || run->kind != Op::Run || run->font != fontIndex || run->colour != m_settings.colour
                 || run->y1 != baseline) {
-                p.ops.push_back(
-                    Op{Op::Run, 0, fontIndex, m_settings.colour, 0, baseline, 0, 0, static_cast<quint32>(p.glyphs.size()), 0});
+                p.ops.push_back(Op{Op::Run, 0, fontIndex, m_settings.colour, 0, baseline, 0, 0,
+                    static_cast<quint32>(p.glyphs.size()), 0});
                 run = &p.ops.back();
             }
             p.glyphs.push_back(PageGlyph{g.index, static_cast<float>(x)});
@@ -445,8 +445,8 @@ bool QtPrintControl::printToPdf(int from, int to)
     }
     document.finishPage();
     QString error;
-    if (!PdfPrintControl::writePdf(document, path, 1, document.pageCount(), m_settings.copies, m_settings.copyHandling == 1,
-            paperSize(), m_documentName, error))
+    if (!PdfPrintControl::writePdf(document, path, 1, document.pageCount(), m_settings.copies,
+            m_settings.copyHandling == 1, paperSize(), m_documentName, error))
         return fail(error);
     return true;
 }

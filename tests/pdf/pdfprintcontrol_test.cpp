@@ -135,7 +135,8 @@ TEST_F(PdfPrintControlTest, GlyphsLandWhereTheEnginePutThemAndTheTextExtractsLin
         ASSERT_FALSE(fonts.join(QString()).trimmed().isEmpty());
         for (const QString& f : fonts) {
             if (!f.trimmed().isEmpty()) {
-                EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("\\+\\S+ .* yes yes yes ")))) << f.toStdString();
+                EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("\\+\\S+ .* yes yes yes "))))
+                    << f.toStdString();
             }
         }
 
@@ -180,7 +181,8 @@ TEST_F(PdfPrintControlTest, CopiesShareTheirPagesAndARangeOutsideTheDocumentPrin
     control.setCopies(3);
     control.setCopyHandling(0);
     ASSERT_TRUE(print({QStringLiteral("one"), QStringLiteral("\f"), QStringLiteral("two")}));
-    EXPECT_TRUE(Poppler::run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\n"))));
+    EXPECT_TRUE(
+        Poppler::run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\n"))));
     const QString one = Poppler::pageText(pdf, 3, QStringLiteral("-raw")).trimmed();
     const QString two = Poppler::pageText(pdf, 4, QStringLiteral("-raw")).trimmed();
     EXPECT_EQ(one, QStringLiteral("one"));
@@ -192,7 +194,8 @@ TEST_F(PdfPrintControlTest, CopiesShareTheirPagesAndARangeOutsideTheDocumentPrin
     }();
     QSet<QString> contents;
     int pages = 0;
-    for (auto it = QRegularExpression(QStringLiteral("/Contents\\[5 0 R (\\d+) 0 R\\]")).globalMatch(QString::fromLatin1(bytes));
+    for (auto it = QRegularExpression(QStringLiteral("/Contents\\[5 0 R (\\d+) 0 R\\]"))
+                       .globalMatch(QString::fromLatin1(bytes));
          it.hasNext(); ++pages)
         contents.insert(it.next().captured(1));
     EXPECT_EQ(pages, 6);

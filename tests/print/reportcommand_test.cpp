@@ -82,7 +82,9 @@ TEST_F(ReportCommand, NoLineIsLostAfterALongRunOfBlankLines)
                 pdf, QStringLiteral("-")})
             .split(u'\n', Qt::SkipEmptyParts);
     };
-    EXPECT_EQ(page(1), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("\f")}));
+    EXPECT_EQ(page(1),
+        (QStringList{
+            QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("\f")}));
     EXPECT_EQ(page(2).mid(0, 2), (QStringList{QStringLiteral("fourth"), QStringLiteral("fifth")}));
 }
 

@@ -283,7 +283,8 @@ TEST_F(PreviewTest, LabelsShowTheirWholeTextAtTheirPlaces)
         control.setCurrentPage(pages * 251 / 1000);
         press("cmdPagedn");
         EXPECT_EQ(label(), QStringLiteral("Page %1 of %2").arg(control.currentPage()).arg(pages));
-        for (const char* name : {"Label1", "cmdShowallonoroff", "cmdPageup", "cmdPagedn", "Label2", "Label3", "cmdPrint"})
+        for (const char* name :
+            {"Label1", "cmdShowallonoroff", "cmdPageup", "cmdPagedn", "Label2", "Label3", "cmdPrint"})
             whole(name);
         press("cmdShowallonoroff");
         EXPECT_EQ(showAllCaption(), QStringLiteral("Show All is ON"));

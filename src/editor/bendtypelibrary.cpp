@@ -7,9 +7,11 @@
 #include "util/files.h"
 #include "util/text.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -220,9 +222,14 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
 
     // A local copy folder that holds the library itself would have its copy deleted after reading: the
     // library would be gone.
+    // The local copy folder may lie on the share, one for every workstation: each process copies to a
+    // name of its own, so that no load reads, or deletes, another one's copy.
+    const QString localName = QStringLiteral("%1.%2-%3")
+                                  .arg(UpperCase1252(FileNamePart(file)), QSysInfo::machineHostName())
+                                  .arg(QCoreApplication::applicationPid());
     ProgramSettings readSettings = settings;
     if (readSettings.UseLocalCopy) {
-        const QString local = TrimAll(settings.LocalCopyFolder + UpperCase1252(FileNamePart(file)));
+        const QString local = TrimAll(settings.LocalCopyFolder + localName);
         if (sameFile(local, file))
             readSettings.UseLocalCopy = false;
     }
@@ -230,7 +237,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     QFile device;
     QString localPath;
     QString why;
-    if (!OpenSharedForRead(readSettings.sharedRead(), localPath, file, device, &why)) {
+    if (!OpenSharedForRead(readSettings.sharedRead(), localPath, file, device, &why, localName)) {
         if (error)
             *error = why;
         if (warning)
@@ -269,11 +276,15 @@ bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& 
     if (slash > 0 && !FolderExists(path.left(slash)))
         MakeFolder(path.left(slash));
     QString why;
-    const bool ok = RetryFor(settings.FileRetryMillis, [&] {
-        return SaveAtomically(
-            path, [&](QIODevice& device) { return WriteBendTypeLibrary(device, library); }, &why);
-    });
+    const bool ok = RetryFor(settings.FileRetryMillis, [&] { return WriteLibraryFile(path, library, {}, &why); });
     if (!ok && error)
         *error = why;
     return ok;
+}
+
+bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
+    const std::function<bool(QString*)>& beforeCommit, QString* error)
+{
+    return SaveAtomically(
+        path, [&](QIODevice& device) { return WriteBendTypeLibrary(device, library); }, beforeCommit, error);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class Clock;
@@ -81,3 +82,8 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
 // save fails, the old file stays whole and `error` names the path and the reason. With
 // LibrarySaveDisabled nothing is written and the result is true.
 bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& settings, QString* error = nullptr);
+
+// One try at replacing the file at `path` whole with the library, atomically; `beforeCommit` is asked last,
+// before the new file takes the old one's place, and may refuse with its reason.
+bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
+    const std::function<bool(QString*)>& beforeCommit = {}, QString* error = nullptr);

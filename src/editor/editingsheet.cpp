@@ -176,7 +176,13 @@ void EditingSheet::savebtxtoarray(BendTypeLibrary& library, const QString& curre
 
 bool EditingSheet::Saveandrefresh(const BendTypeLibrary& library, Program& program, QString* error)
 {
-    const bool saved = SaveBendTypeLibrary(library, program.settings, error);
+    return Saveandrefresh(
+        [&](QString* why) { return SaveBendTypeLibrary(library, program.settings, why); }, program, error);
+}
+
+bool EditingSheet::Saveandrefresh(const std::function<bool(QString*)>& save, Program& program, QString* error)
+{
+    const bool saved = save(error);
     if (saved) {
         clearValues();
         Pause(0.5);

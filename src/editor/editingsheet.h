@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class BendTypeLibrary;
@@ -94,6 +95,8 @@ public:
     // mouse pointer back to the default. A save that fails leaves the sheet as it was and returns false
     // with the reason in `error`; the edits are still in the library in memory.
     bool Saveandrefresh(const BendTypeLibrary& library, Program& program, QString* error = nullptr);
+    // The same with the save given (the main window's save of the shared library).
+    bool Saveandrefresh(const std::function<bool(QString*)>& save, Program& program, QString* error = nullptr);
 
 private:
     void writeAt(int n, int column, const QString& text);

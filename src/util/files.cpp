@@ -197,12 +197,13 @@ bool FileLenRetry(int retryMillis, const QString& path, qint64& length, QString*
     return ok;
 }
 
-bool OpenSharedForRead(
-    const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file, QString* error)
+bool OpenSharedForRead(const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file,
+    QString* error, const QString& localName)
 {
     QString toOpen = path;
     if (options.useLocalCopy) {
-        localPath = TrimAll(options.localCopyFolder + UpperCase1252(FileNamePart(path)));
+        localPath = TrimAll(
+            options.localCopyFolder + (localName.isEmpty() ? UpperCase1252(FileNamePart(path)) : localName));
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (CopyFileReplacing(path, localPath)) {
                 Pause(0.01);
@@ -247,6 +248,12 @@ bool DeleteFileRetry(const QString& path, QString* error)
 
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
 {
+    return SaveAtomically(path, write, {}, error);
+}
+
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+    const std::function<bool(QString*)>& beforeCommit, QString* error)
+{
     const QString host = HostPaths::toHost(path);
     removeSaveLeftovers(host);
     QSaveFile file(host);
@@ -267,6 +274,12 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
         return false;
     }
     if (const QString reason = syncFailure(file); !reason.isEmpty()) {
+        file.cancelWriting();
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, reason);
+        return false;
+    }
+    if (QString reason; beforeCommit && !beforeCommit(&reason)) {
         file.cancelWriting();
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path, reason);

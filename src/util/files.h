@@ -38,9 +38,10 @@ QString PipeOrDeviceReason();
 bool FileLenRetry(int retryMillis, const QString& path, qint64& length, QString* error = nullptr);
 
 // Opens `file` for reading: the file at `path`, or with `useLocalCopy` a copy of it in `localCopyFolder`, whose
-// Windows path is then left in `localPath`.
-bool OpenSharedForRead(
-    const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file, QString* error = nullptr);
+// Windows path is then left in `localPath`. The copy is named `localName`, by default the upper-cased file
+// name of `path`.
+bool OpenSharedForRead(const SharedReadOptions& options, QString& localPath, const QString& path, QFile& file,
+    QString* error = nullptr, const QString& localName = QString());
 
 // Deletes the file if it exists; one try, the caller retries.
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);
@@ -50,6 +51,10 @@ bool DeleteFileRetry(const QString& path, QString* error = nullptr);
 // save left beside the file more than a minute ago are removed first.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+// The same, with a last check between writing and renaming: when `beforeCommit` returns false (giving
+// its reason), the file is not replaced.
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+    const std::function<bool(QString*)>& beforeCommit, QString* error = nullptr);
 
 // Copies `from` over `to` atomically; the copy's date is the time of the copy.
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error = nullptr);

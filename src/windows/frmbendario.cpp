@@ -24,6 +24,8 @@
 #include <QTextBlock>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 // Sorted as the platform's sorted list box sorts: alphabetically, without regard to case.
@@ -48,6 +50,13 @@ public:
 private:
     QString m_stored;
 };
+
+QString removedText(QString code, const QString& otherHost)
+{
+    code.replace(QChar(u'\0'), QChar(u' '));
+    return QStringLiteral("Bend Type ") + code + QStringLiteral(" was deleted on ") + otherHost
+        + QStringLiteral(" and is no longer in the library.");
+}
 
 } // namespace
 
@@ -219,6 +228,20 @@ bool frmBendario::Form_Load(SingleInstance& instance)
 
     QString error;
     QString warning;
+    const QString libraryPath = StandardLibraryPath(m_program.settings);
+    // A drive that is not there gives an empty library like a missing file, but the office's library
+    // may well be on it: say so, and let no save write over what this editor never read.
+    const bool driveThere = FolderExists(m_program.settings.DataDrive);
+    const bool fileThere = driveThere && FileExists(libraryPath);
+    if (!driveThere) {
+        alert();
+        m_program.dialogs.message(QStringLiteral("The data drive ") + m_program.settings.DataDrive
+                + QStringLiteral(" does not exist or cannot be reached, so the bend type library ") + libraryPath
+                + QStringLiteral(" was not read.") + kCrLf + kCrLf
+                + QStringLiteral("Bendario starts with an empty library. Saving never writes over the bend types "
+                                 "in that file: the bend types you make are merged with them."),
+            QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+    }
     if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning)) {
         // Saving the empty library over a file that could not be read would lose it.
         m_saveBlocked = true;
@@ -234,6 +257,10 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         m_program.dialogs.message(warning, QStringLiteral("Bend Type File Backup"), DialogButtons::Ok,
             DialogIcon::Exclamation, DialogAnswer::Ok);
     }
+    if (fileThere)
+        m_shared.setBase(m_library);
+    else
+        m_shared.setEmptyBase();
     btlistregenerate();
 
     // Line ends as Qt draws them: a carriage return would show as a glyph of its own.
@@ -336,6 +363,14 @@ void frmBendario::List1_Click()
             break;
         }
         Saveandrefresh();
+        // The file may no longer hold the bend type picked: another workstation deleted it.
+        if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(),
+                [&](const QString& removed) { return SameText(removed, code); })) {
+            if (!SameText(code, m_currentBendType)) {
+                m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
+            }
+            break;
+        }
         m_currentBendType = code;
         newfile();
         m_program.dialogs.message(
@@ -409,10 +444,25 @@ bool frmBendario::Saveandrefresh()
 {
     QString error;
     bool saved = false;
+    m_lastRemoved.clear();
     if (m_saveBlocked) {
         error = QStringLiteral("The bend type library was not read at start-up, so it is not saved over the file.");
     } else {
-        saved = m_sheet.Saveandrefresh(m_library, m_program, &error);
+        SharedSaveResult shared;
+        const auto ask = [this](const MergeConflict& conflict, const QString& otherHost) {
+            m_program.pointer.setBusy(false);
+            return AskMergeConflict(m_program.dialogs, conflict, otherHost);
+        };
+        saved = m_sheet.Saveandrefresh(
+            [&](QString* why) {
+                shared = m_shared.save(m_library, m_program.settings, ask);
+                if (!shared.saved && why)
+                    *why = shared.error;
+                return shared.saved;
+            },
+            m_program, &error);
+        if (shared.memoryChanged)
+            takeMerged(shared);
     }
     if (saved) {
         rememberLibraryAsOnFile();
@@ -474,6 +524,35 @@ frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()
     default:
         return CloseChoice::KeepOpen;
     }
+}
+
+void frmBendario::leaveEditing()
+{
+    m_currentBendType.clear();
+    Label2->setText(QStringLiteral("Currently Editing Bend Type : None"));
+    savearraytobtx();
+    btxtogrid();
+}
+
+void frmBendario::takeMerged(const SharedSaveResult& saved)
+{
+    m_lastRemoved = saved.removed;
+    m_lastOtherHost = saved.otherHost;
+    btlistregenerate();
+    if (IsBlank(m_currentBendType))
+        return;
+    const bool currentRemoved = std::any_of(saved.removed.cbegin(), saved.removed.cend(),
+        [&](const QString& removed) { return SameText(removed, m_currentBendType); });
+    if (!currentRemoved) {
+        // The sheet is stored whole into the record at the next edit: it must show the merged record.
+        savearraytobtx();
+        btxtogrid();
+        return;
+    }
+    const QString code = m_currentBendType;
+    leaveEditing();
+    if (!m_closing)
+        m_program.dialogs.message(removedText(code, saved.otherHost), QStringLiteral("Bend Type File"));
 }
 
 void frmBendario::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "editor/sharedlibrary.h"
 #include "windows/printwindows.h"
 
 #include <QListWidget>
@@ -75,6 +76,7 @@ public:
 
     const QString& CurrentBendType() const { return m_currentBendType; }
     BendTypeLibrary& library() { return m_library; }
+    SharedLibraryFile& sharedLibrary() { return m_shared; }
     EditingSheet& sheet() { return m_sheet; }
     QString bendTypeFolder() const { return m_bendTypeFolder; }
     // The print job windows, one for the whole run, so that a printer picked in one job stays for the next.
@@ -106,6 +108,9 @@ private:
     bool libraryAsOnFile() const;
     enum class CloseChoice { Retry, CloseWithoutSaving, KeepOpen };
     CloseChoice askAfterFailedCloseSave();
+    // After a save whose merge took bend types from the file: the list and grid show the merged library.
+    void takeMerged(const SharedSaveResult& saved);
+    void leaveEditing();
     // A command ends by giving the grid the focus.
     void focusGrid();
 
@@ -121,6 +126,10 @@ private:
     bool m_saveBlocked = false;
     QString m_lastSaveError;
     std::optional<quint64> m_libraryOnFile;
+    SharedLibraryFile m_shared;
+    // What the last save's merge took out of the library, and who saved the file before it.
+    QStringList m_lastRemoved;
+    QString m_lastOtherHost;
     std::unique_ptr<PrintWindows> m_printWindows;
 
     // What one grid edit changed, each piece before and after: grid cells, sheet lines, records.

@@ -1,0 +1,313 @@
+#include "editor/savelock.h"
+
+#include "platform/hostpaths.h"
+#include "util/pause.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+// A lock that cannot be created while none exists is given up after this long.
+constexpr qint64 kRefusedMillis = 3000;
+
+QString lockName(const QString& prefix, const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'\\');
+    return path.left(slash + 1) + prefix + path.mid(slash + 1) + u'#';
+}
+
+QString safeField(QString text)
+{
+    text.replace(u',', u'_').replace(u';', u'_').replace(u'\n', u'_').replace(u'\r', u'_');
+    return text;
+}
+
+QString userName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    return safeField(user);
+}
+
+// When a process started, so that a process id used again by another process is not taken for the holder.
+QString processStart(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return QString();
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 22 of the line, the 20th after the name.
+    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+#else
+    Q_UNUSED(pid);
+    return QString();
+#endif
+}
+
+QByteArray readWhole(const QString& hostPath, bool* exists = nullptr)
+{
+    QFile file(hostPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (exists)
+            *exists = QFileInfo::exists(hostPath);
+        return QByteArray();
+    }
+    if (exists)
+        *exists = true;
+    return file.read(4096);
+}
+
+} // namespace
+
+SaveLock::SaveLock(const QString& path, SaveLockTiming timing)
+    : m_path(path)
+    , m_timing(timing)
+{
+    m_lockHost = HostPaths::toHost(lockPathFor(path));
+    m_guardHost = HostPaths::toHost(lockName(QStringLiteral(".~takeover."), path));
+    const quint64 a = QRandomGenerator::system()->generate64();
+    const quint64 b = QRandomGenerator::system()->generate64();
+    m_token = QStringLiteral("%1%2").arg(a, 16, 16, QChar(u'0')).arg(b, 16, 16, QChar(u'0'));
+}
+
+SaveLock::~SaveLock()
+{
+    release();
+}
+
+QString SaveLock::lockPathFor(const QString& path)
+{
+    return lockName(QStringLiteral(".~lock."), path);
+}
+
+QString SaveLock::hostName()
+{
+    return safeField(QSysInfo::machineHostName());
+}
+
+QByteArray SaveLock::content() const
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    // Every field keeps its width from one refresh to the next, so a refresh rewrites the line in place.
+    const QString line = QStringLiteral("%1,%2,%3,%4,%5,%6,%7;\n")
+                             .arg(userName(), hostName())
+                             .arg(pid)
+                             .arg(processStart(pid), m_token)
+                             .arg(m_count, 10, 10, QChar(u'0'))
+                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
+    return line.toUtf8();
+}
+
+bool SaveLock::parse(const QByteArray& content, SaveLockOwner& owner)
+{
+    const QList<QByteArray> fields = content.trimmed().split(',');
+    if (fields.size() < 7)
+        return false;
+    owner.user = QString::fromUtf8(fields[0]);
+    owner.host = QString::fromUtf8(fields[1]);
+    bool ok = false;
+    owner.pid = fields[2].toLongLong(&ok);
+    owner.processStart = QString::fromUtf8(fields[3]);
+    owner.token = QString::fromUtf8(fields[4]);
+    return ok && !owner.token.isEmpty();
+}
+
+bool SaveLock::create(QString* why)
+{
+    auto file = std::make_unique<QFile>(m_lockHost);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+        *why = file->errorString();
+        return false;
+    }
+    m_count = 0;
+    const QByteArray line = content();
+    if (file->write(line) != line.size() || !file->flush()) {
+        file->close();
+        QFile::remove(m_lockHost);
+        return false;
+    }
+    m_file = std::move(file);
+    // A file server that let two creates through would show it here: the file then carries the other's token.
+    if (!stillMine()) {
+        m_file->close();
+        m_file.reset();
+        return false;
+    }
+    m_stop = false;
+    m_refresher = std::thread([this] { refreshLoop(); });
+    return true;
+}
+
+bool SaveLock::holderGone(const SaveLockOwner& owner) const
+{
+    if (owner.host.compare(hostName(), Qt::CaseInsensitive) != 0)
+        return false; // another host: there is no process to ask
+#ifdef Q_OS_UNIX
+    if (owner.pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH)
+        return true;
+    const QString start = processStart(owner.pid);
+    return !owner.processStart.isEmpty() && !start.isEmpty() && start != owner.processStart;
+#else
+    return false;
+#endif
+}
+
+// One waiter at a time takes an abandoned lock away, under a guard of its own, and only if the lock is
+// still the one it saw: two waiters must not both delete, the second removing the first one's new lock.
+void SaveLock::takeOver(const QByteArray& seen)
+{
+    QFile guard(m_guardHost);
+    if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A guard that a killed process left behind is abandoned as a lock is.
+        const QByteArray now = readWhole(m_guardHost);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 at = clock.msecsSinceReference();
+        if (now != m_guardSeen || m_guardSince == 0) {
+            m_guardSeen = now;
+            m_guardSince = at;
+        } else if (at - m_guardSince >= m_timing.staleMillis) {
+            QFile::remove(m_guardHost);
+            m_guardSince = 0;
+        }
+        return;
+    }
+    guard.write(m_token.toLatin1());
+    guard.close();
+    if (readWhole(m_lockHost) == seen && QFile::remove(m_lockHost))
+        ++m_takeovers;
+    QFile::remove(m_guardHost);
+}
+
+bool SaveLock::acquire(QString* error, QString* holder)
+{
+    if (held())
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray seen;
+    bool seenAny = false;
+    qint64 seenSince = 0;
+    QString lastHolder;
+    QString lastWhy;
+    QElapsedTimer refused;
+    for (;;) {
+        if (create(&lastWhy))
+            return true;
+        bool exists = false;
+        const QByteArray now = readWhole(m_lockHost, &exists);
+        if (exists) {
+            if (!seenAny || now != seen) {
+                seen = now;
+                seenAny = true;
+                seenSince = waited.elapsed();
+            }
+            SaveLockOwner owner;
+            const bool parsed = parse(now, owner);
+            if (parsed)
+                lastHolder = owner.host;
+            if ((parsed && holderGone(owner)) || waited.elapsed() - seenSince >= m_timing.staleMillis) {
+                const int before = m_takeovers;
+                takeOver(seen);
+                if (m_takeovers != before)
+                    continue;
+            }
+            refused.invalidate();
+        } else if (!QFileInfo(QFileInfo(m_lockHost).absolutePath()).isDir()) {
+            // Nobody can hold a lock there: the drive or the folder is gone.
+            lastWhy = QStringLiteral("its folder does not exist");
+            break;
+        } else {
+            // Not held, yet it cannot be made (a folder that cannot be written): not worth the whole wait.
+            if (!refused.isValid())
+                refused.start();
+            else if (refused.elapsed() >= kRefusedMillis)
+                break;
+        }
+        if (waited.elapsed() >= m_timing.waitMillis)
+            break;
+        // A little unevenly, so that waiters on several workstations do not keep meeting.
+        Pause((20 + QRandomGenerator::global()->bounded(30)) / 1000.0);
+    }
+    const QString lockPath = lockPathFor(m_path);
+    if (holder)
+        *holder = lastHolder;
+    if (error) {
+        if (!lastHolder.isEmpty() && QFileInfo::exists(m_lockHost))
+            *error = QStringLiteral("%1 is being saved by workstation %2, which still holds its save lock %3 after "
+                                    "%4 seconds")
+                         .arg(m_path, lastHolder, lockPath)
+                         .arg(m_timing.waitMillis / 1000);
+        else
+            *error = QStringLiteral("Could not take the save lock %1 of %2%3")
+                         .arg(lockPath, m_path, lastWhy.isEmpty() ? QString() : QStringLiteral(": ") + lastWhy);
+    }
+    return false;
+}
+
+bool SaveLock::stillMine()
+{
+    if (!m_file)
+        return false;
+    QByteArray now;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        now = readWhole(m_lockHost);
+    }
+    SaveLockOwner owner;
+    return parse(now, owner) && owner.token == m_token;
+}
+
+void SaveLock::refreshLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(m_timing.refreshMillis));
+        if (m_stop)
+            break;
+        ++m_count;
+        const QByteArray line = content();
+        if (m_file->seek(0))
+            m_file->write(line);
+        m_file->flush();
+    }
+}
+
+void SaveLock::release()
+{
+    if (!m_file)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_refresher.joinable())
+        m_refresher.join();
+    const bool mine = stillMine();
+    m_file->close();
+    m_file.reset();
+    // Taken over while this one was stopped or cut off: the lock now is another's.
+    if (mine)
+        QFile::remove(m_lockHost);
+}

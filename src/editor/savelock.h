@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QFile;
+
+// How long the save lock is held, watched and waited for.
+struct SaveLockTiming {
+    int refreshMillis = 1000; // the owner rewrites its lock this often
+    int staleMillis = 10'000; // a lock seen unchanged this long is abandoned
+    int waitMillis = 30'000; // then a save gives up and says who holds the lock
+};
+
+// Who holds a lock, as its file tells.
+struct SaveLockOwner {
+    QString user;
+    QString host;
+    qint64 pid = 0;
+    QString processStart;
+    QString token;
+};
+
+// The short-lived lock a save takes beside the library: a file ".~lock.<name>#" created only if it does
+// not exist (an exclusive create is atomic on the file server, also over SMB). It holds one line
+// "user,host,pid,process start,token,refresh count,time;". The owner rewrites the count while it holds the
+// lock; a waiter judges the lock's age by its own monotonic clock, from the moment it last saw the
+// content change, never by the file's time stamps. A lock whose process no longer runs on this host, or
+// one unchanged for `staleMillis`, is taken over.
+class SaveLock {
+public:
+    // `path`: the Windows path of the file to be saved.
+    explicit SaveLock(const QString& path, SaveLockTiming timing = {});
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    static QString lockPathFor(const QString& path);
+    // This process as a lock names it.
+    static QString hostName();
+
+    // Waits at most `waitMillis`. On failure `error` says why and `holder` names the workstation that
+    // holds the lock (empty when none does).
+    bool acquire(QString* error = nullptr, QString* holder = nullptr);
+    // The lock file still carries this lock's token.
+    bool stillMine();
+    // Drops the lock if it is still this one's.
+    void release();
+    bool held() const { return m_file != nullptr; }
+    // Locks of others taken over by this one since it was made.
+    int takeovers() const { return m_takeovers; }
+
+    static bool parse(const QByteArray& content, SaveLockOwner& owner);
+
+private:
+    QByteArray content() const;
+    bool create(QString* why);
+    bool holderGone(const SaveLockOwner& owner) const;
+    void takeOver(const QByteArray& seen);
+    void refreshLoop();
+
+    QString m_path;
+    QString m_lockHost;
+    QString m_guardHost;
+    SaveLockTiming m_timing;
+    QString m_token;
+    quint64 m_count = 0;
+    int m_takeovers = 0;
+
+    std::unique_ptr<QFile> m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_refresher;
+    // The takeover guard as last seen, and since when (monotonic), to find one a killed process left.
+    QByteArray m_guardSeen;
+    qint64 m_guardSince = 0;
+};

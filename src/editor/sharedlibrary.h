@@ -1,0 +1,56 @@
+#pragma once
+
+#include "editor/bendtypelibrary.h"
+#include "editor/librarymerge.h"
+#include "editor/savelock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class UserDialogs;
+
+// Conflict question: title and text, buttons Yes (keep this editor's version) and No (take the other's).
+QString MergeConflictTitle();
+QString MergeConflictText(const MergeConflict& conflict, const QString& otherHost);
+// Asks through the dialogs, default No, as questions that change data do.
+MergeChoice AskMergeConflict(UserDialogs& dialogs, const MergeConflict& conflict, const QString& otherHost);
+
+struct SharedSaveResult {
+    bool saved = false;
+    // The library in memory became the merged one (also when the write then failed).
+    bool memoryChanged = false;
+    QString error;
+    // The workstation that saved the file last, as its note says; "another workstation" when none does.
+    QString otherHost;
+    // Codes (NULs and blanks stripped) that the library held and the merge took out.
+    QStringList removed;
+    int conflictsAsked = 0;
+    int takeovers = 0;
+};
+
+// The standard library file as several workstations share it, and what this editor last read or wrote
+// of it (the base, one fingerprint per record). A save takes the save lock beside the file, reads the file
+// as it is now, merges by bend type, writes it atomically, checks that the lock is still its own before
+// the rename, and drops the lock. No question is asked while the lock is held.
+class SharedLibraryFile {
+public:
+    using Ask = std::function<MergeChoice(const MergeConflict&, const QString& otherHost)>;
+
+    // After a load of the standard file; a file that was not there gives an empty base.
+    void setBase(const BendTypeLibrary& loaded) { m_base = PrintsOf(loaded); }
+    void setEmptyBase() { m_base.clear(); }
+    const LibraryPrints& base() const { return m_base; }
+    void setTiming(const SaveLockTiming& timing) { m_timing = timing; }
+
+    // With LibrarySaveDisabled nothing is locked, read, asked or written.
+    SharedSaveResult save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask);
+
+    // Beside the library: who saved it last (host name).
+    static QString lastSaverPath(const QString& libraryPath);
+
+private:
+    LibraryPrints m_base;
+    SaveLockTiming m_timing;
+};

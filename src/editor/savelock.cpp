@@ -21,6 +21,7 @@ namespace {
 
 // A lock that cannot be created while none exists is given up after this long.
 constexpr qint64 kRefusedMillis = 3000;
+constexpr qint64 kRemoveMillis = 2000;
 
 QString lockName(const QString& prefix, const QString& path)
 {
@@ -60,6 +61,21 @@ QString processStart(qint64 pid)
     Q_UNUSED(pid);
     return QString();
 #endif
+}
+
+// A file that another workstation has open for a moment (a waiter reading the lock) cannot be deleted on
+// an SMB share until it is closed again.
+bool removeSoon(const QString& hostPath)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (QFile::remove(hostPath) || !QFileInfo::exists(hostPath))
+            return true;
+        if (timer.elapsed() >= kRemoveMillis)
+            return false;
+        Pause(0.005);
+    }
 }
 
 QByteArray readWhole(const QString& hostPath, bool* exists = nullptr)
@@ -141,7 +157,7 @@ bool SaveLock::create(QString* why)
     const QByteArray line = content();
     if (file->write(line) != line.size() || !file->flush()) {
         file->close();
-        QFile::remove(m_lockHost);
+        removeSoon(m_lockHost);
         return false;
     }
     m_file = std::move(file);
@@ -187,16 +203,16 @@ void SaveLock::takeOver(const QByteArray& seen)
             m_guardSeen = now;
             m_guardSince = at;
         } else if (at - m_guardSince >= m_timing.staleMillis) {
-            QFile::remove(m_guardHost);
+            removeSoon(m_guardHost);
             m_guardSince = 0;
         }
         return;
     }
     guard.write(m_token.toLatin1());
     guard.close();
-    if (readWhole(m_lockHost) == seen && QFile::remove(m_lockHost))
+    if (readWhole(m_lockHost) == seen && removeSoon(m_lockHost))
         ++m_takeovers;
-    QFile::remove(m_guardHost);
+    removeSoon(m_guardHost);
 }
 
 bool SaveLock::acquire(QString* error, QString* holder)
@@ -309,5 +325,5 @@ void SaveLock::release()
     m_file.reset();
     // Taken over while this one was stopped or cut off: the lock now is another's.
     if (mine)
-        QFile::remove(m_lockHost);
+        removeSoon(m_lockHost);
 }

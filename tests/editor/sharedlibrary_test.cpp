@@ -1,0 +1,387 @@
+#include "editor/sharedlibrary.h"
+
+#include "fakes.h"
+#include "platform/hostpaths.h"
+#include "tempdrives.h"
+#include "util/text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLibrary = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT");
+const QString kLock = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\.~lock.BENDARIO.DAT#");
+
+BendTypeLibrary library(const QStringList& codes)
+{
+    BendTypeLibrary lib(static_cast<int>(codes.size()));
+    for (int i = 0; i < codes.size(); ++i) {
+        lib[i + 1].setTypeName(codes[i]);
+        lib[i + 1].setDimLetters(QStringLiteral("AB"));
+    }
+    return lib;
+}
+
+QByteArray bytes(const BendTypeLibrary& lib)
+{
+    return QByteArray(lib.data(), lib.byteSize());
+}
+
+QString letters(const BendTypeLibrary& lib, const QString& code)
+{
+    const int i = lib.find(code);
+    return i ? TrimAll(lib[i].dimLetters()) : QStringLiteral("(none)");
+}
+
+// One editor's library in memory with what it last read or wrote.
+struct Workstation {
+    BendTypeLibrary memory;
+    SharedLibraryFile file;
+    std::vector<MergeConflict> asked;
+    QStringList questions;
+    MergeChoice answer = MergeChoice::Theirs;
+
+    void load(const TempDrives& drives)
+    {
+        QFile f(drives.host(kLibrary));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(ReadBendTypeLibrary(f, memory));
+        file.setBase(memory);
+    }
+    SharedSaveResult save(const ProgramSettings& settings)
+    {
+        return file.save(memory, settings, [this](const MergeConflict& c, const QString& host) {
+            asked.push_back(c);
+            questions << MergeConflictText(c, host);
+            return answer;
+        });
+    }
+    void edit(const QString& code, const QString& value) { memory[memory.find(code)].setDimLetters(value); }
+};
+
+class SharedLibrary : public testing::Test {
+protected:
+    SharedLibrary()
+    {
+        test.settings().DataDrive = QStringLiteral("C:");
+        drives.makeFolder(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+        drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")})));
+        quick.staleMillis = 300;
+        quick.waitMillis = 1500;
+        quick.refreshMillis = 50;
+        a.file.setTiming(quick);
+        b.file.setTiming(quick);
+    }
+    BendTypeLibrary onDisk() const
+    {
+        QFile f(drives.host(kLibrary));
+        BendTypeLibrary lib;
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ReadBendTypeLibrary(f, lib));
+        return lib;
+    }
+
+    TempDrives drives;
+    TestProgram test;
+    SaveLockTiming quick;
+    Workstation a;
+    Workstation b;
+};
+
+TEST_F(SharedLibrary, TwoEditorsKeepEachOthersEdits)
+{
+    a.load(drives);
+    b.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    b.edit(QStringLiteral("Z7"), QStringLiteral("QRS"));
+
+    const SharedSaveResult first = a.save(test.settings());
+    ASSERT_TRUE(first.saved) << first.error.toStdString();
+    EXPECT_FALSE(first.memoryChanged);
+    const SharedSaveResult second = b.save(test.settings());
+    ASSERT_TRUE(second.saved) << second.error.toStdString();
+    EXPECT_TRUE(second.memoryChanged);
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("Z7")), QStringLiteral("QRS"));
+    EXPECT_EQ(letters(b.memory, QStringLiteral("H51")), QStringLiteral("XYZ"));
+
+    // A's next save takes B's edit into A's memory; nobody was asked anything.
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    EXPECT_EQ(letters(a.memory, QStringLiteral("Z7")), QStringLiteral("QRS"));
+    EXPECT_TRUE(a.asked.empty());
+    EXPECT_TRUE(b.asked.empty());
+    EXPECT_FALSE(drives.exists(kLock));
+}
+
+TEST_F(SharedLibrary, TheSameBendTypeOnBothIsAskedAndTheAnswerKept)
+{
+    for (const MergeChoice answer : {MergeChoice::Mine, MergeChoice::Theirs}) {
+        drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7")})));
+        Workstation first;
+        Workstation second;
+        first.file.setTiming(quick);
+        second.file.setTiming(quick);
+        first.load(drives);
+        second.load(drives);
+        first.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+        second.edit(QStringLiteral("H51"), QStringLiteral("QRS"));
+        second.answer = answer;
+        ASSERT_TRUE(first.save(test.settings()).saved);
+        const SharedSaveResult r = second.save(test.settings());
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        ASSERT_EQ(second.questions.size(), 1);
+        EXPECT_EQ(second.questions[0],
+            QStringLiteral("H51 was changed on ") + SaveLock::hostName()
+                + QStringLiteral(" and in this editor.\r\n\r\nKeep this editor's version?"));
+        const QString kept = answer == MergeChoice::Mine ? QStringLiteral("QRS") : QStringLiteral("XYZ");
+        EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), kept);
+        EXPECT_EQ(letters(second.memory, QStringLiteral("H51")), kept);
+        // Settled: the next save asks nothing.
+        ASSERT_TRUE(second.save(test.settings()).saved);
+        EXPECT_EQ(second.questions.size(), 1);
+    }
+}
+
+TEST_F(SharedLibrary, ADeletionOnOneSideAndAChangeOnTheOtherIsAsked)
+{
+    a.load(drives);
+    b.load(drives);
+    a.memory.remove(a.memory.find(QStringLiteral("Z7")));
+    b.edit(QStringLiteral("Z7"), QStringLiteral("QRS"));
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    b.answer = MergeChoice::Theirs;
+    const SharedSaveResult r = b.save(test.settings());
+    ASSERT_TRUE(r.saved);
+    ASSERT_EQ(b.questions.size(), 1);
+    EXPECT_TRUE(b.questions[0].startsWith(QStringLiteral("Z7 was deleted on "))) << b.questions[0].toStdString();
+    EXPECT_EQ(onDisk().find(QStringLiteral("Z7")), 0);
+    EXPECT_EQ(r.removed, QStringList{QStringLiteral("Z7")});
+}
+
+TEST_F(SharedLibrary, WithSavingDisabledNothingIsLockedReadOrWritten)
+{
+    test.settings().LibrarySaveDisabled = true;
+    const QByteArray before = drives.readFile(kLibrary);
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    drives.writeFile(kLibrary, QByteArray(100, 'x'));
+    EXPECT_TRUE(a.save(test.settings()).saved);
+    EXPECT_EQ(drives.readFile(kLibrary), QByteArray(100, 'x'));
+    EXPECT_FALSE(drives.exists(kLock));
+    EXPECT_TRUE(a.asked.empty());
+    EXPECT_NE(before, QByteArray());
+}
+
+// A file gone or cut short is never read as deletions: the save fails, names the file and keeps the edits.
+TEST_F(SharedLibrary, AFileGoneOrCutShortIsNotTakenForDeletions)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TempDrives&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"gone", [](TempDrives& d) { QFile::remove(d.host(kLibrary)); }},
+        {"empty", [](TempDrives& d) { d.writeFile(kLibrary, QByteArray()); }},
+        {"cut inside a record", [](TempDrives& d) { d.writeFile(kLibrary, d.readFile(kLibrary).left(831 + 400)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")}));
+        drives.writeFile(kLibrary, whole);
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+        const BendTypeLibrary edited = w.memory;
+        c.spoil(drives);
+        const QByteArray spoiled = drives.exists(kLibrary) ? drives.readFile(kLibrary) : QByteArray("gone");
+        const SharedSaveResult r = w.save(test.settings());
+        EXPECT_FALSE(r.saved);
+        EXPECT_TRUE(r.error.contains(kLibrary)) << r.error.toStdString();
+        EXPECT_EQ(w.memory, edited);
+        EXPECT_EQ(drives.exists(kLibrary) ? drives.readFile(kLibrary) : QByteArray("gone"), spoiled);
+        EXPECT_FALSE(drives.exists(kLock));
+        // Once the file is back, the same editor saves its edit into it.
+        drives.writeFile(kLibrary, whole);
+        ASSERT_TRUE(w.save(test.settings()).saved);
+        EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+    }
+}
+
+TEST_F(SharedLibrary, AShorterWholeFileIsTheirDeletions)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+    const SharedSaveResult r = a.save(test.settings());
+    ASSERT_TRUE(r.saved) << r.error.toStdString();
+    EXPECT_EQ(onDisk().count(), 2);
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+    EXPECT_EQ(r.removed, QStringList{QStringLiteral("Z7")});
+}
+
+TEST_F(SharedLibrary, BytesAfterTheLastRecordThatWereReadAreDroppedAtTheSave)
+{
+    drives.writeFile(kLibrary, drives.readFile(kLibrary) + QByteArray(100, 'x'));
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    EXPECT_EQ(drives.readFile(kLibrary).size(), 3 * 831);
+}
+
+TEST_F(SharedLibrary, AFileThisEditorNeverReadIsMergedWith)
+{
+    a.memory = library({QStringLiteral("Q9")});
+    a.file.setEmptyBase();
+    const SharedSaveResult r = a.save(test.settings());
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(onDisk().count(), 4);
+    EXPECT_NE(onDisk().find(QStringLiteral("Z7")), 0);
+    EXPECT_NE(onDisk().find(QStringLiteral("Q9")), 0);
+
+    // No file at all and nothing read: the library is written as it stands.
+    QFile::remove(drives.host(kLibrary));
+    b.memory = library({QStringLiteral("Q9")});
+    b.file.setEmptyBase();
+    ASSERT_TRUE(b.save(test.settings()).saved);
+    EXPECT_EQ(drives.readFile(kLibrary), bytes(b.memory));
+}
+
+TEST_F(SharedLibrary, TheMergesReadMakesNoBackup)
+{
+    a.load(drives);
+    drives.setModified(kLibrary, QDateTime::currentDateTime().addDays(-2));
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    EXPECT_FALSE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.BAK")));
+}
+
+QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
+{
+    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z;\n")
+        .arg(host)
+        .arg(pid)
+        .arg(start)
+        .toUtf8();
+}
+
+TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEdits)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    const BendTypeLibrary edited = a.memory;
+    SaveLockTiming patient = quick;
+    patient.staleMillis = 60'000;
+    patient.waitMillis = 400;
+    a.file.setTiming(patient);
+    drives.writeFile(kLock, lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+    const SharedSaveResult r = a.save(test.settings());
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("DETAIL-7"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(kLibrary)) << r.error.toStdString();
+    EXPECT_EQ(a.memory, edited);
+    EXPECT_TRUE(drives.exists(kLock));
+
+    QFile::remove(drives.host(kLock));
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+}
+
+TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    ASSERT_TRUE(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() ? gone.processId() : 999'999;
+    struct Case {
+        const char* name;
+        QByteArray lock;
+        int staleMillis;
+        qint64 atMostMillis;
+    };
+    const std::vector<Case> cases = {
+        // Another host: no process to ask, so only its age tells.
+        {"unchanged on another host", lockLine(QStringLiteral("DETAIL-7"), 1, QString()), 300, 5000},
+        // This host, and its process has ended: at once, long before the lock would count as old.
+        {"process gone on this host", lockLine(SaveLock::hostName(), 999'999, QString()), 60'000, 5000},
+        {"unreadable", QByteArray("garbage"), 300, 5000},
+    };
+    Q_UNUSED(deadPid);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workstation w;
+        SaveLockTiming t = quick;
+        t.staleMillis = c.staleMillis;
+        t.waitMillis = 10'000;
+        w.file.setTiming(t);
+        w.load(drives);
+        w.edit(QStringLiteral("H51"), QString::fromLatin1(c.name).left(12));
+        drives.writeFile(kLock, c.lock);
+        QElapsedTimer timer;
+        timer.start();
+        const SharedSaveResult r = w.save(test.settings());
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        EXPECT_LT(timer.elapsed(), c.atMostMillis);
+        EXPECT_EQ(r.takeovers, 1);
+        EXPECT_FALSE(drives.exists(kLock));
+    }
+}
+
+TEST(SaveLock, OneHolderAtATimeAndOnlyItsOwnLockIsDropped)
+{
+    TempDrives drives;
+    drives.makeFolder(QStringLiteral("C:\\LIB"));
+    const QString path = QStringLiteral("C:\\LIB\\BENDARIO.DAT");
+    EXPECT_EQ(SaveLock::lockPathFor(path), QStringLiteral("C:\\LIB\\.~lock.BENDARIO.DAT#"));
+    SaveLockTiming t;
+    t.refreshMillis = 30;
+    t.staleMillis = 2000;
+    t.waitMillis = 300;
+    SaveLock first(path, t);
+    SaveLock second(path, t);
+    ASSERT_TRUE(first.acquire());
+    QString error;
+    QString holder;
+    EXPECT_FALSE(second.acquire(&error, &holder));
+    EXPECT_EQ(holder, SaveLock::hostName());
+
+    // The holder refreshes its lock while it holds it, so a waiter never sees it unchanged for long.
+    const QByteArray before = drives.readFile(SaveLock::lockPathFor(path));
+    SaveLockOwner owner;
+    ASSERT_TRUE(SaveLock::parse(before, owner));
+    EXPECT_EQ(owner.pid, QCoreApplication::applicationPid());
+    QElapsedTimer timer;
+    timer.start();
+    while (drives.readFile(SaveLock::lockPathFor(path)) == before && timer.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    EXPECT_NE(drives.readFile(SaveLock::lockPathFor(path)), before);
+    EXPECT_TRUE(first.stillMine());
+
+    first.release();
+    ASSERT_TRUE(second.acquire());
+    // A lock that is no longer this one's (taken over while it was cut off) is left to its new owner.
+    first.acquire(); // fails: held by second
+    drives.writeFile(SaveLock::lockPathFor(path), lockLine(QStringLiteral("ELSEWHERE"), 1, QString()));
+    EXPECT_FALSE(second.stillMine());
+    second.release();
+    EXPECT_TRUE(drives.exists(SaveLock::lockPathFor(path)));
+}
+
+TEST(SaveLock, AMissingFolderFailsAtOnce)
+{
+    TempDrives drives;
+    SaveLock lock(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"));
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    EXPECT_FALSE(lock.acquire(&error));
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"))) << error.toStdString();
+}
+
+} // namespace

@@ -243,6 +243,8 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             }
         }
         m_base = PrintsOf(library);
+        if (m_committed)
+            m_committed(file.hasRecords() ? &file.library : nullptr, library);
         writeLastSaver(path);
         result.saved = true;
         result.takeovers = lock.takeovers();

@@ -43,6 +43,10 @@ public:
     void setEmptyBase() { m_base.clear(); }
     const LibraryPrints& base() const { return m_base; }
     void setTiming(const SaveLockTiming& timing) { m_timing = timing; }
+    // Called after a save has replaced the file, while the lock is still held: the file as the merge read
+    // it (nothing when there was none) and the library written. For journals of tests.
+    using Committed = std::function<void(const BendTypeLibrary* read, const BendTypeLibrary& written)>;
+    void setCommitted(Committed committed) { m_committed = std::move(committed); }
 
     // With LibrarySaveDisabled nothing is locked, read, asked or written.
     SharedSaveResult save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask);
@@ -53,4 +57,5 @@ public:
 private:
     LibraryPrints m_base;
     SaveLockTiming m_timing;
+    Committed m_committed;
 };

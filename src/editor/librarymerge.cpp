@@ -28,58 +28,61 @@ constexpr quint64 kAsciiKey = 1ull << 62;
 constexpr quint64 kTextKey = 1ull << 63;
 
 struct Unit {
-    int first = -1; // 1-based index of its first record
+    int first = 0; // 1-based index of its first record
+    int last = 0;
     int count = 0;
     quint64 print = 0;
 };
 
 using Units = std::unordered_map<quint64, Unit>;
 
+// A library's records grouped by code: each record's key, print and the next record of its code.
+struct Grouped {
+    Units units;
+    std::vector<quint64> keys; // by index - 1
+    std::vector<int> next; // by index - 1; 0 after the last record of a code
+};
+
 quint64 chain(quint64 unitPrint, quint64 recordPrint)
 {
     return nonZero(mix((unitPrint ^ recordPrint) * kMul + 0x632BE59BD9B4E019ull));
 }
 
-void addTo(Units& units, quint64 key, int index, quint64 recordPrint)
+Grouped group(const LibraryPrints& prints)
 {
-    Unit& u = units[key];
-    if (u.count == 0)
-        u.first = index;
-    ++u.count;
-    u.print = chain(u.print, recordPrint);
-}
-
-Units unitsOf(const BendTypeLibrary& library, std::vector<quint64>& keys)
-{
-    Units units;
-    units.reserve(static_cast<std::size_t>(library.count()) * 2);
-    keys.resize(static_cast<std::size_t>(library.count()));
-    for (int i = 1; i <= library.count(); ++i) {
-        const quint64 key = CodeKey(library[i]);
-        keys[static_cast<std::size_t>(i - 1)] = key;
-        if (key != 0)
-            addTo(units, key, i, RecordFingerprint(library[i]));
+    Grouped g;
+    const std::size_t n = prints.size();
+    g.units.reserve(n * 2);
+    g.keys.resize(n);
+    g.next.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const quint64 key = prints[i].code;
+        g.keys[i] = key;
+        if (key == 0)
+            continue;
+        const int index = static_cast<int>(i) + 1;
+        Unit& u = g.units[key];
+        if (u.count == 0)
+            u.first = index;
+        else
+            g.next[static_cast<std::size_t>(u.last - 1)] = index;
+        u.last = index;
+        ++u.count;
+        u.print = chain(u.print, prints[i].bytes);
     }
-    return units;
+    return g;
 }
 
 // The records of one code in both libraries, byte for byte and in order.
-bool sameUnit(const BendTypeLibrary& a, const std::vector<quint64>& aKeys, const Unit& ua, const BendTypeLibrary& b,
-    const std::vector<quint64>& bKeys, const Unit& ub, quint64 key)
+bool sameUnit(const BendTypeLibrary& a, const Grouped& ga, const Unit& ua, const BendTypeLibrary& b, const Grouped& gb,
+    const Unit& ub)
 {
     if (ua.count != ub.count || ua.print != ub.print)
         return false;
-    int i = ua.first;
-    int j = ub.first;
-    for (int n = 0; n < ua.count; ++n) {
-        while (aKeys[static_cast<std::size_t>(i - 1)] != key)
-            ++i;
-        while (bKeys[static_cast<std::size_t>(j - 1)] != key)
-            ++j;
+    for (int i = ua.first, j = ub.first; i != 0 && j != 0;
+         i = ga.next[static_cast<std::size_t>(i - 1)], j = gb.next[static_cast<std::size_t>(j - 1)]) {
         if (a[i].bytes() != b[j].bytes())
             return false;
-        ++i;
-        ++j;
     }
     return true;
 }
@@ -93,18 +96,28 @@ QString shownCode(const BendTypeRecord& record)
 
 quint64 RecordFingerprint(const BendTypeRecord& record)
 {
+    // Four independent lanes, so that the multiplications overlap: the merge prints every record of
+    // two libraries at each save.
     const char* p = record.bytes().data();
-    constexpr int kWords = BendTypeRecord::kSize / 8;
-    quint64 h = 0x243F6A8885A308D3ull;
-    for (int w = 0; w < kWords; ++w) {
-        quint64 v;
-        std::memcpy(&v, p + w * 8, 8);
-        h = (h ^ mix(v + kMul)) * kMul;
-        h ^= h >> 32;
+    constexpr int kBlocks = BendTypeRecord::kSize / 32;
+    quint64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    for (int b = 0; b < kBlocks; ++b) {
+        for (int l = 0; l < 4; ++l) {
+            quint64 v;
+            std::memcpy(&v, p + b * 32 + l * 8, 8);
+            h[l] = (h[l] ^ v) * kMul;
+            h[l] ^= h[l] >> 29;
+        }
     }
-    quint64 tail = 0;
-    std::memcpy(&tail, p + kWords * 8, BendTypeRecord::kSize - kWords * 8);
-    return nonZero(mix(h ^ mix(tail + 0x13198A2E03707344ull)));
+    char tail[32] = {};
+    std::memcpy(tail, p + kBlocks * 32, BendTypeRecord::kSize - kBlocks * 32);
+    quint64 t = 0x452821E638D01377ull;
+    for (int l = 0; l < 4; ++l) {
+        quint64 v;
+        std::memcpy(&v, tail + l * 8, 8);
+        t = mix((t ^ v ^ h[l]) * kMul);
+    }
+    return nonZero(t);
 }
 
 quint64 CodeKey(const BendTypeRecord& record)
@@ -160,6 +173,20 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library)
     return prints;
 }
 
+LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& like, const LibraryPrints& likePrints)
+{
+    LibraryPrints prints(static_cast<std::size_t>(library.count()));
+    const int same = std::min(library.count(), static_cast<int>(likePrints.size()));
+    for (int i = 1; i <= library.count(); ++i) {
+        const std::size_t k = static_cast<std::size_t>(i - 1);
+        if (i <= same && i <= like.count() && library[i].bytes() == like[i].bytes())
+            prints[k] = likePrints[k];
+        else
+            prints[k] = {RecordFingerprint(library[i]), CodeKey(library[i])};
+    }
+    return prints;
+}
+
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints)
 {
     if (static_cast<std::size_t>(library.count()) != prints.size())
@@ -174,42 +201,49 @@ bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints)
 MergeResult MergeLibraries(
     const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs, const MergeAnswers& answers)
 {
+    return MergeLibraries(base, mine, theirs, theirs ? PrintsOf(*theirs) : LibraryPrints(), answers);
+}
+
+MergeResult MergeLibraries(const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs,
+    const LibraryPrints& theirsPrints, const MergeAnswers& answers, const LibraryPrints* givenMinePrints)
+{
     MergeResult result;
+    static const BendTypeLibrary kNone;
     const bool noFile = theirs == nullptr;
+    const BendTypeLibrary& file = noFile ? kNone : *theirs;
+    const LibraryPrints none;
+    const LibraryPrints& filePrints = noFile ? none : theirsPrints;
     // Nothing changed in the file since this editor last read or wrote it: what is in memory is the
     // merge, as a single editor would have saved it.
-    if (noFile ? base.empty() : MatchesPrints(*theirs, base))
+    const auto printsOfMine = [&] {
+        if (givenMinePrints)
+            return *givenMinePrints;
+        return noFile ? PrintsOf(mine) : PrintsOf(mine, file, filePrints);
+    };
+    if (noFile ? base.empty() : filePrints == base) {
+        result.prints = printsOfMine();
         return result;
-
-    Units baseUnits;
-    baseUnits.reserve(base.size() * 2);
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        if (base[i].code != 0)
-            addTo(baseUnits, base[i].code, static_cast<int>(i) + 1, base[i].bytes);
     }
-    std::vector<quint64> mineKeys;
-    const Units mineUnits = unitsOf(mine, mineKeys);
-    static const BendTypeLibrary kNone;
-    const BendTypeLibrary& file = noFile ? kNone : *theirs;
-    std::vector<quint64> fileKeys;
-    Units fileUnits;
-    if (!noFile)
-        fileUnits = unitsOf(file, fileKeys);
+
+    const Grouped b = group(base);
+    const LibraryPrints minePrints = printsOfMine();
+    const Grouped m = group(minePrints);
+    const Grouped t = group(filePrints);
 
     std::unordered_map<quint64, MergeChoice> choice;
-    choice.reserve(mineUnits.size() + fileUnits.size());
+    choice.reserve(m.units.size() + t.units.size());
     const auto decide = [&](quint64 key) {
         if (choice.count(key))
             return;
-        const auto b = baseUnits.find(key);
-        const auto m = mineUnits.find(key);
-        const auto t = fileUnits.find(key);
-        const bool hasB = b != baseUnits.end();
-        const bool hasM = m != mineUnits.end();
-        const bool hasT = t != fileUnits.end();
-        const bool same = hasM == hasT && (!hasM || sameUnit(mine, mineKeys, m->second, file, fileKeys, t->second, key));
-        const bool mineUnchanged = hasM == hasB && (!hasM || m->second.print == b->second.print);
-        const bool fileUnchanged = hasT == hasB && (!hasT || t->second.print == b->second.print);
+        const auto ub = b.units.find(key);
+        const auto um = m.units.find(key);
+        const auto ut = t.units.find(key);
+        const bool hasB = ub != b.units.end();
+        const bool hasM = um != m.units.end();
+        const bool hasT = ut != t.units.end();
+        const bool same = hasM == hasT && (!hasM || sameUnit(mine, m, um->second, file, t, ut->second));
+        const bool mineUnchanged = hasM == hasB && (!hasM || um->second.print == ub->second.print);
+        const bool fileUnchanged = hasT == hasB && (!hasT || ut->second.print == ub->second.print);
         if (same || mineUnchanged) {
             choice[key] = MergeChoice::Theirs;
             return;
@@ -218,7 +252,7 @@ MergeResult MergeLibraries(
             choice[key] = MergeChoice::Mine;
             return;
         }
-        const quint64 theirsPrint = hasT ? t->second.print : 0;
+        const quint64 theirsPrint = hasT ? ut->second.print : 0;
         const auto a = answers.constFind(key);
         if (a != answers.constEnd() && a->theirsPrint == theirsPrint) {
             choice[key] = a->choice;
@@ -226,61 +260,146 @@ MergeResult MergeLibraries(
         }
         MergeConflict conflict;
         conflict.key = key;
-        conflict.code = hasM ? shownCode(mine[m->second.first]) : shownCode(file[t->second.first]);
+        conflict.code = hasM ? shownCode(mine[um->second.first]) : shownCode(file[ut->second.first]);
         conflict.deletion = !hasM || !hasT;
         conflict.theirsPrint = theirsPrint;
         result.conflicts.push_back(conflict);
         choice[key] = MergeChoice::Theirs; // not used: the merge is not made while a conflict is open
     };
-    for (int i = 1; i <= mine.count(); ++i) {
-        if (const quint64 key = mineKeys[static_cast<std::size_t>(i - 1)]; key != 0)
+    for (const quint64 key : m.keys) {
+        if (key != 0)
             decide(key);
     }
-    for (std::size_t i = 0; i < fileKeys.size(); ++i) {
-        if (fileKeys[i] != 0)
-            decide(fileKeys[i]);
+    for (const quint64 key : t.keys) {
+        if (key != 0)
+            decide(key);
     }
     if (!result.conflicts.empty())
         return result;
 
-    std::vector<BendTypeRecord> out;
-    out.reserve(static_cast<std::size_t>(std::max(file.count(), mine.count())) + 1);
-    for (std::size_t i = 0; i < fileKeys.size(); ++i) {
+    std::vector<int> fromFile; // > 0: record of the file; < 0: record of mine
+    fromFile.reserve(static_cast<std::size_t>(std::max(file.count(), mine.count())) + 1);
+    for (std::size_t i = 0; i < t.keys.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
-        const quint64 key = fileKeys[i];
+        const quint64 key = t.keys[i];
         if (key == 0 || choice[key] == MergeChoice::Theirs) {
-            out.push_back(file[index]);
+            fromFile.push_back(index);
             continue;
         }
-        if (fileUnits.at(key).first != index)
+        if (t.units.at(key).first != index)
             continue;
-        const auto m = mineUnits.find(key);
-        if (m == mineUnits.end())
+        const auto um = m.units.find(key);
+        if (um == m.units.end())
             continue;
-        for (int j = m->second.first; j <= mine.count(); ++j) {
-            if (mineKeys[static_cast<std::size_t>(j - 1)] == key)
-                out.push_back(mine[j]);
-        }
+        for (int j = um->second.first; j != 0; j = m.next[static_cast<std::size_t>(j - 1)])
+            fromFile.push_back(-j);
     }
-    for (int j = 1; j <= mine.count(); ++j) {
-        const quint64 key = mineKeys[static_cast<std::size_t>(j - 1)];
-        if (key == 0)
+    for (std::size_t k = 0; k < m.keys.size(); ++k) {
+        const int j = static_cast<int>(k) + 1;
+        const quint64 key = m.keys[k];
+        if (key == 0 || t.units.count(key))
             continue;
-        if (choice[key] == MergeChoice::Mine && !fileUnits.count(key))
-            out.push_back(mine[j]);
-        else if (choice[key] == MergeChoice::Theirs && !fileUnits.count(key)
-            && mineUnits.at(key).first == j)
+        if (choice[key] == MergeChoice::Mine)
+            fromFile.push_back(-j);
+        else if (m.units.at(key).first == j)
             result.removed.push_back(key);
     }
-    if (out.empty())
-        out.emplace_back();
 
-    const bool equalsMine = static_cast<int>(out.size()) == mine.count()
-        && std::memcmp(out.data(), mine.data(), out.size() * sizeof(BendTypeRecord)) == 0;
-    if (equalsMine)
+    const bool equalsMine = static_cast<int>(fromFile.size()) == mine.count() && [&] {
+        for (std::size_t k = 0; k < fromFile.size(); ++k) {
+            const int from = fromFile[k];
+            const BendTypeRecord& r = from > 0 ? file[from] : mine[-from];
+            if (r.bytes() != mine[static_cast<int>(k) + 1].bytes())
+                return false;
+        }
+        return true;
+    }();
+    if (equalsMine) {
+        result.removed.clear();
+        result.prints = minePrints;
         return result;
+    }
     result.tookTheirs = true;
-    result.merged = BendTypeLibrary(static_cast<int>(out.size()));
-    std::memcpy(result.merged.data(), out.data(), out.size() * sizeof(BendTypeRecord));
+    const int count = std::max(static_cast<int>(fromFile.size()), 1);
+    result.merged = BendTypeLibrary(count);
+    result.prints.assign(static_cast<std::size_t>(count), RecordPrint{RecordFingerprint(BendTypeRecord()), 0});
+    for (std::size_t k = 0; k < fromFile.size(); ++k) {
+        const int from = fromFile[k];
+        result.merged[static_cast<int>(k) + 1] = from > 0 ? file[from] : mine[-from];
+        result.prints[k] = from > 0 ? filePrints[static_cast<std::size_t>(from - 1)]
+                                    : minePrints[static_cast<std::size_t>(-from - 1)];
+    }
     return result;
+}
+
+bool MergeInPlace(const LibraryPrints& base, const BendTypeLibrary& mine, const LibraryPrints& minePrints,
+    const LibraryPrints& theirsPrints, const ChangedRecords& changedThere, const MergeAnswers& answers,
+    MergeResult& result)
+{
+    const std::size_t n = base.size();
+    if (n == 0 || minePrints.size() != n || theirsPrints.size() != n || static_cast<std::size_t>(mine.count()) != n)
+        return false;
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (base[i].code != minePrints[i].code || base[i].code != theirsPrints[i].code)
+            return false;
+        if (base[i].bytes != minePrints[i].bytes || base[i].bytes != theirsPrints[i].bytes)
+            changed.push_back(i);
+    }
+    if (changed.size() > n / 4 + 16)
+        return false; // many changes: the whole merge is as quick
+    std::unordered_map<quint64, int> held;
+    for (std::size_t i : changed) {
+        if (base[i].code != 0)
+            held[base[i].code] = 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto h = held.find(base[i].code); h != held.end() && ++h->second > 1)
+            return false;
+    }
+    std::unordered_map<int, const BendTypeRecord*> there;
+    for (const auto& [index, record] : changedThere)
+        there[index] = &record;
+
+    MergeResult r;
+    r.prints = minePrints;
+    for (std::size_t i : changed) {
+        const int index = static_cast<int>(i) + 1;
+        const bool changedHere = minePrints[i].bytes != base[i].bytes;
+        const bool changedInFile = theirsPrints[i].bytes != base[i].bytes;
+        if (!changedInFile)
+            continue; // keep mine
+        const auto t = there.find(index);
+        if (t == there.end())
+            return false;
+        const BendTypeRecord& theirs = *t->second;
+        const bool slot = base[i].code == 0;
+        bool takeTheirs = slot || !changedHere || theirs.bytes() == mine[index].bytes();
+        if (!takeTheirs) {
+            const quint64 key = base[i].code;
+            const quint64 unitPrint = chain(0, theirsPrints[i].bytes);
+            const auto a = answers.constFind(key);
+            if (a != answers.constEnd() && a->theirsPrint == unitPrint) {
+                takeTheirs = a->choice == MergeChoice::Theirs;
+            } else {
+                MergeConflict conflict;
+                conflict.key = key;
+                conflict.code = shownCode(mine[index]);
+                conflict.theirsPrint = unitPrint;
+                r.conflicts.push_back(conflict);
+                continue;
+            }
+        }
+        if (takeTheirs && theirs.bytes() != mine[index].bytes()) {
+            r.patch.emplace_back(index, theirs);
+            r.prints[i] = theirsPrints[i];
+        }
+    }
+    if (!r.conflicts.empty()) {
+        r.patch.clear();
+        r.prints.clear();
+    }
+    r.tookTheirs = !r.patch.empty();
+    result = std::move(r);
+    return true;
 }

@@ -27,6 +27,9 @@ quint64 RecordFingerprint(const BendTypeRecord& record);
 // The code as a key: equal keys for codes that are the same text; 0 for a blank code.
 quint64 CodeKey(const BendTypeRecord& record);
 LibraryPrints PrintsOf(const BendTypeLibrary& library);
+// The same, taking the print of every record that is byte for byte the one at the same place in `like`
+// (whose prints are `likePrints`) instead of computing it.
+LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& like, const LibraryPrints& likePrints);
 // True when the library's records are exactly those the prints were taken of.
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints);
 
@@ -54,6 +57,10 @@ struct MergeResult {
     bool tookTheirs = false;
     // Keys of bend types that mine held and the merged library does not.
     std::vector<quint64> removed;
+    // Prints of the result: of `merged` when `tookTheirs`, else of mine. Empty while conflicts are open.
+    LibraryPrints prints;
+    // From MergeInPlace: the file's records to put over mine, by index; `merged` is then not set.
+    std::vector<std::pair<int, BendTypeRecord>> patch;
 };
 
 // base: the library as this editor last read or wrote it; mine: in memory; theirs: the file now, or
@@ -63,3 +70,17 @@ struct MergeResult {
 // only when `tookTheirs` is.
 MergeResult MergeLibraries(const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs,
     const MergeAnswers& answers);
+// The same with the file's prints already taken (as they are while the file is read), and mine's when given.
+MergeResult MergeLibraries(const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs,
+    const LibraryPrints& theirsPrints, const MergeAnswers& answers, const LibraryPrints* minePrints = nullptr);
+
+// The records of the file that differ from the base at the same place, with their index.
+using ChangedRecords = std::vector<std::pair<int, BendTypeRecord>>;
+
+// The common case without the whole file in memory: base, mine and the file hold the same codes at the
+// same places, and every code changed on either side is held once. Then the merge by bend type is a merge
+// record by record, and its result is mine with the file's changed records put over it (`patch`). False
+// when the case does not hold; the whole merge must then be made.
+bool MergeInPlace(const LibraryPrints& base, const BendTypeLibrary& mine, const LibraryPrints& minePrints,
+    const LibraryPrints& theirsPrints, const ChangedRecords& changedThere, const MergeAnswers& answers,
+    MergeResult& result);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -24,22 +25,32 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kMaxMergeRounds = 20;
 // Between two reads of a file that looks cut short or gone.
 constexpr double kRereadPause = 0.05;
+// A merge in place keeps at most this many of the file's changed records.
+constexpr std::size_t kMaxChangedKept = 4096;
 
 struct FileState {
     bool exists = false;
     bool read = false;
     qint64 size = 0;
     BendTypeLibrary library;
+    LibraryPrints prints; // of the whole records, taken while reading
+    // `library` holds the whole file; otherwise only `changed` holds the records that differ from the base.
+    bool whole = false;
+    ChangedRecords changed;
     QString why;
 
     bool sameAs(const FileState& o) const
     {
-        return exists == o.exists && read == o.read && size == o.size && (!read || library == o.library);
+        return exists == o.exists && read == o.read && size == o.size && (!read || prints == o.prints);
     }
     // An empty file holds no records, as a missing one.
     bool hasRecords() const { return exists && read && size > 0; }
 };
 
+constexpr qint64 kReadChunk = 1 << 20;
+
+// Reads the whole records in pieces and prints each piece while it is still in the cache. A file of 1 to
+// 830 bytes fills the start of one record, as the load reads it.
 FileState readFile(const QString& hostPath)
 {
     FileState state;
@@ -47,14 +58,112 @@ FileState readFile(const QString& hostPath)
     state.exists = QFileInfo::exists(hostPath);
     if (!state.exists)
         return state;
+    // Before opening it: opening a pipe waits for a writer.
+    if (IsPipeOrDevice(hostPath)) {
+        state.why = PipeOrDeviceReason();
+        return state;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         state.exists = QFileInfo::exists(hostPath);
         state.why = file.errorString();
         return state;
     }
-    LibraryReadInfo info;
-    state.read = ReadBendTypeLibrary(file, state.library, &state.why, &info);
-    state.size = info.bytes;
+    const qint64 size = file.size();
+    const qint64 whole = size / BendTypeRecord::kSize;
+    if (whole > kMaxLibraryRecords) {
+        state.why = QStringLiteral("it is too large for a bend type library (%1 bytes)").arg(size);
+        return state;
+    }
+    state.size = size;
+    const int records = static_cast<int>(std::max<qint64>(whole, 1));
+    state.library = BendTypeLibrary(records);
+    state.prints.resize(static_cast<std::size_t>(records));
+    const qint64 used = whole >= 1 ? whole * BendTypeRecord::kSize : size;
+    qint64 done = 0;
+    int printed = 0;
+    while (done < used) {
+        const qint64 want = std::min(kReadChunk, used - done);
+        const qint64 got = file.read(state.library.data() + done, want);
+        if (got <= 0) {
+            state.why = got < 0 ? file.errorString() : QStringLiteral("the file ended early");
+            return state;
+        }
+        done += got;
+        const int complete = static_cast<int>(done / BendTypeRecord::kSize);
+        for (; printed < complete; ++printed) {
+            const BendTypeRecord& r = state.library[printed + 1];
+            state.prints[static_cast<std::size_t>(printed)] = {RecordFingerprint(r), CodeKey(r)};
+        }
+    }
+    for (; printed < records; ++printed) {
+        const BendTypeRecord& r = state.library[printed + 1];
+        state.prints[static_cast<std::size_t>(printed)] = {RecordFingerprint(r), CodeKey(r)};
+    }
+    state.read = true;
+    state.whole = true;
+    return state;
+}
+
+// Reads the file through a small buffer, printing every record and keeping only those that differ from
+// the base at the same place: in the common case the merge needs no more, and a large library is not
+// held twice.
+FileState scanFile(const QString& hostPath, const LibraryPrints& base)
+{
+    FileState state;
+    QFile file(hostPath);
+    state.exists = QFileInfo::exists(hostPath);
+    if (!state.exists)
+        return state;
+    if (IsPipeOrDevice(hostPath)) {
+        state.why = PipeOrDeviceReason();
+        return state;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.exists = QFileInfo::exists(hostPath);
+        state.why = file.errorString();
+        return state;
+    }
+    state.size = file.size();
+    const qint64 whole = state.size / BendTypeRecord::kSize;
+    if (whole > kMaxLibraryRecords || state.size % BendTypeRecord::kSize != 0 || whole == 0) {
+        // Odd sizes are rare and read whole.
+        file.close();
+        return readFile(hostPath);
+    }
+    constexpr int kChunkRecords = 1024;
+    std::vector<BendTypeRecord> chunk(kChunkRecords);
+    state.prints.resize(static_cast<std::size_t>(whole));
+    for (qint64 at = 0; at < whole;) {
+        const qint64 n = std::min<qint64>(kChunkRecords, whole - at);
+        const qint64 want = n * BendTypeRecord::kSize;
+        char* to = reinterpret_cast<char*>(chunk.data());
+        qint64 got = 0;
+        while (got < want) {
+            const qint64 r = file.read(to + got, want - got);
+            if (r <= 0) {
+                state.why = r < 0 ? file.errorString() : QStringLiteral("the file ended early");
+                return state;
+            }
+            got += r;
+        }
+        for (qint64 k = 0; k < n; ++k) {
+            const std::size_t i = static_cast<std::size_t>(at + k);
+            const BendTypeRecord& r = chunk[static_cast<std::size_t>(k)];
+            const quint64 bytes = RecordFingerprint(r);
+            // The same bytes have the same code: only a changed record needs its code read.
+            if (i < base.size() && bytes == base[i].bytes) {
+                state.prints[i] = base[i];
+                continue;
+            }
+            state.prints[i] = {bytes, CodeKey(r)};
+            if (state.changed.size() < kMaxChangedKept)
+                state.changed.emplace_back(static_cast<int>(i) + 1, r);
+        }
+        at += n;
+    }
+    state.read = true;
+    if (state.changed.size() >= kMaxChangedKept)
+        state.changed.clear(); // too many to merge in place: read whole when it comes to merging
     return state;
 }
 
@@ -69,7 +178,7 @@ bool looksCut(const FileState& f, const LibraryPrints& base)
         return !base.empty();
     if (f.size % BendTypeRecord::kSize != 0)
         return true;
-    return static_cast<std::size_t>(f.library.count()) < base.size();
+    return f.prints.size() < base.size();
 }
 
 QString readLastSaver(const QString& libraryPath)
@@ -167,9 +276,16 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         if (!lock.acquire(&why, &holder))
             return fail(why + u'.');
 
+        // Mine is printed beside the reading of the file; nothing runs the event loop until both are done,
+        // so nothing can change the library meanwhile.
+        LibraryPrints minePrints;
+        std::thread printer([&] { minePrints = PrintsOf(library); });
+        FileState file = scanFile(host, m_base);
+        printer.join();
+
         // The file as it is now, read again while it looks cut short, until two reads agree.
-        FileState file = readFile(host);
         if (looksCut(file, m_base)) {
+            file = readFile(host);
             QElapsedTimer waited;
             waited.start();
             bool settled = false;
@@ -179,8 +295,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
                 settled = again.sameAs(file);
                 file = std::move(again);
             }
-            const bool wholeAsBefore = file.read && file.size % BendTypeRecord::kSize != 0
-                && MatchesPrints(file.library, m_base);
+            const bool wholeAsBefore = file.read && file.size % BendTypeRecord::kSize != 0 && file.prints == m_base;
             if (!settled)
                 return fail(FileErrorText(QStringLiteral("save"), path,
                     QStringLiteral("it kept changing while it was read")));
@@ -197,12 +312,25 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
                     QStringLiteral("it holds %1 bytes, not a whole bend type library; another program may be "
                                    "writing it")
                         .arg(file.size)));
+        } else if (file.exists && !file.read) {
+            return fail(FileErrorText(QStringLiteral("read"), path, file.why));
         }
         result.otherHost = readLastSaver(path);
         if (result.otherHost.isEmpty())
             result.otherHost = QStringLiteral("another workstation");
 
-        MergeResult merge = MergeLibraries(m_base, library, file.hasRecords() ? &file.library : nullptr, answers);
+        MergeResult merge;
+        if (!file.hasRecords()) {
+            merge = MergeLibraries(m_base, library, nullptr, {}, answers, &minePrints);
+        } else if (file.prints == m_base) {
+            merge.prints = std::move(minePrints);
+        } else if (file.whole || !MergeInPlace(m_base, library, minePrints, file.prints, file.changed, answers, merge)) {
+            if (!file.whole)
+                file = readFile(host);
+            if (!file.read)
+                return fail(FileErrorText(QStringLiteral("read"), path, file.why));
+            merge = MergeLibraries(m_base, library, &file.library, file.prints, answers, &minePrints);
+        }
         if (!merge.conflicts.empty()) {
             // Never a question while the lock is held: others would wait on the answer.
             lock.release();
@@ -214,13 +342,19 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         }
 
         if (merge.tookTheirs) {
-            result.removed = codesOf(library, merge.removed);
-            library = std::move(merge.merged);
+            if (merge.patch.empty()) {
+                result.removed = codesOf(library, merge.removed);
+                library = std::move(merge.merged);
+            } else {
+                for (auto& [index, record] : merge.patch)
+                    library[index] = record;
+            }
             result.memoryChanged = true;
         }
+        if (m_merged)
+            m_merged();
         // The written library is the base only once it has taken the file's place; if the write fails,
         // what was merged stays merged and the file as read is the base, so no choice is asked again.
-        const LibraryPrints read = file.hasRecords() ? PrintsOf(file.library) : LibraryPrints();
         QString writeWhy;
         bool lost = false;
         const bool written = RetryFor(settings.FileRetryMillis, [&] {
@@ -238,13 +372,13 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             // A rename whose answer was lost (a time-out on the share) may still have happened.
             const FileState after = readFile(host);
             if (!(after.read && after.size == library.byteSize() && after.library == library)) {
-                m_base = read;
+                m_base = file.hasRecords() ? file.prints : LibraryPrints();
                 return fail(writeWhy);
             }
         }
-        m_base = PrintsOf(library);
+        m_base = std::move(merge.prints);
         if (m_committed)
-            m_committed(file.hasRecords() ? &file.library : nullptr, library);
+            m_committed(library);
         writeLastSaver(path);
         result.saved = true;
         result.takeovers = lock.takeovers();

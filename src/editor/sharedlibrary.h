@@ -43,10 +43,13 @@ public:
     void setEmptyBase() { m_base.clear(); }
     const LibraryPrints& base() const { return m_base; }
     void setTiming(const SaveLockTiming& timing) { m_timing = timing; }
-    // Called after a save has replaced the file, while the lock is still held: the file as the merge read
-    // it (nothing when there was none) and the library written. For journals of tests.
-    using Committed = std::function<void(const BendTypeLibrary* read, const BendTypeLibrary& written)>;
-    void setCommitted(Committed committed) { m_committed = std::move(committed); }
+    // For journals of tests, both while the lock is held: `merged` once the merge is made and before the
+    // file is written, `committed` with the library written once it has replaced the file.
+    void setMerged(std::function<void()> merged) { m_merged = std::move(merged); }
+    void setCommitted(std::function<void(const BendTypeLibrary& written)> committed)
+    {
+        m_committed = std::move(committed);
+    }
 
     // With LibrarySaveDisabled nothing is locked, read, asked or written.
     SharedSaveResult save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask);
@@ -57,5 +60,6 @@ public:
 private:
     LibraryPrints m_base;
     SaveLockTiming m_timing;
-    Committed m_committed;
+    std::function<void()> m_merged;
+    std::function<void(const BendTypeLibrary&)> m_committed;
 };

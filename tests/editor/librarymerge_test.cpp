@@ -78,6 +78,39 @@ TEST_P(Merge, ByBendType)
     EXPECT_EQ(removed.join(u' '), QString::fromLatin1(c.removed));
 }
 
+// Where the record by record merge applies, it comes to the same as the merge by bend type.
+TEST_P(Merge, InPlaceWhereItAppliesIsTheSame)
+{
+    const MergeCase& c = GetParam();
+    if (!c.base || !c.theirs)
+        return;
+    const BendTypeLibrary mine = lib(c.mine);
+    const BendTypeLibrary theirs = lib(c.theirs);
+    const LibraryPrints base = PrintsOf(lib(c.base));
+    const LibraryPrints theirsPrints = PrintsOf(theirs);
+    ChangedRecords changed;
+    for (int i = 1; i <= theirs.count(); ++i) {
+        if (static_cast<std::size_t>(i) > base.size() || theirsPrints[static_cast<std::size_t>(i - 1)] != base[static_cast<std::size_t>(i - 1)])
+            changed.emplace_back(i, theirs[i]);
+    }
+    MergeResult inPlace;
+    if (!MergeInPlace(base, mine, PrintsOf(mine), theirsPrints, changed, {}, inPlace))
+        return;
+    const MergeResult whole = MergeLibraries(base, mine, &theirs, {});
+    ASSERT_EQ(inPlace.conflicts.size(), whole.conflicts.size());
+    if (!whole.conflicts.empty()) {
+        EXPECT_EQ(inPlace.conflicts[0].code, whole.conflicts[0].code);
+        EXPECT_EQ(inPlace.conflicts[0].theirsPrint, whole.conflicts[0].theirsPrint);
+        return;
+    }
+    EXPECT_EQ(inPlace.tookTheirs, whole.tookTheirs);
+    BendTypeLibrary patched = mine;
+    for (const auto& [index, record] : inPlace.patch)
+        patched[index] = record;
+    EXPECT_EQ(show(patched), whole.tookTheirs ? show(whole.merged) : show(mine));
+    EXPECT_EQ(inPlace.prints, PrintsOf(patched));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Merge,
     testing::Values(MergeCase{"ChangedOnlyThere", "A=1 B=1", "A=1 B=1", "A=2 B=1", "A=2 B=1"},
         MergeCase{"ChangedOnlyHereIsMineAsItStands", "A=1 B=1", "A=2 B=1", "A=1 B=1", nullptr},
@@ -101,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Merge,
             "A=5 A=1 B=2"},
         MergeCase{"NoFileAndNothingReadIsMine", nullptr, "A=1", nullptr, nullptr},
         MergeCase{"AFileThisEditorNeverReadKeepsItsBendTypes", nullptr, "X=1", "A=1 B=1", "A=1 B=1 X=1"},
-        MergeCase{"NeverReadAndTheSameCodeOnBoth", nullptr, "A=1", "A=2", "?A"}),
+        MergeCase{"NeverReadAndTheSameCodeOnBoth", nullptr, "A=1", "A=2", "?A"},
+        MergeCase{"InPlaceOneHereOneThere", "A=1 B=1 C=1", "A=2 B=1 C=1", "A=1 B=1 C=3", "A=2 B=1 C=3"},
+        MergeCase{"InPlaceBothTheSame", "A=1 B=1 C=1", "A=2 B=1 C=1", "A=2 B=1 C=1", nullptr},
+        MergeCase{"InPlaceBothDiffer", "A=1 B=1 C=1", "A=2 B=1 C=1", "A=3 B=1 C=1", "?A"},
+        MergeCase{"InPlaceADuplicatedCodeIsOneUnit", "A=1 B=1 A=1", "A=2 B=1 A=1", "A=1 B=1 A=3", "?A"}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST(Merge, AnAnswerHoldsForTheFileAsItWasWhenAsked)

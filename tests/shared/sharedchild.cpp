@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -112,7 +113,18 @@ int stress(const QStringList& a)
 
         int asked = 0;
         QString answers;
-        file.setCommitted([&](const BendTypeLibrary* read, const BendTypeLibrary& written) {
+        // The file as it is just before this save writes it: read here, not taken from the merge.
+        std::optional<BendTypeLibrary> before;
+        const QString libraryHost = HostPaths::toHost(StandardLibraryPath(settings));
+        file.setMerged([&] {
+            before.reset();
+            QFile f(libraryHost);
+            BendTypeLibrary lib;
+            if (f.open(QIODevice::ReadOnly) && ReadBendTypeLibrary(f, lib))
+                before = std::move(lib);
+        });
+        file.setCommitted([&](const BendTypeLibrary& written) {
+            const BendTypeLibrary* read = before ? &*before : nullptr;
             // Every bend type whose token the save changed, with the file's and the written token.
             QSet<QString> codes;
             for (const BendTypeLibrary* lib : {read, &written}) {

@@ -3,7 +3,7 @@
 // elsewhere and when one bend type did.
 #include "editor/sharedlibrary.h"
 #include "platform/hostpaths.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -93,9 +93,8 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
         benchmark::DoNotOptimize(base.data());
 
         timer.restart();
-        const SharedSaveResult r = shared.save(mine, settings, [](const MergeConflict&, const QString&) {
-            return MergeChoice::Mine;
-        });
+        const SharedSaveResult r
+            = shared.save(mine, settings, [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
         mergedNanos += timer.nsecsElapsed();
         if (!r.saved || r.memoryChanged != changedElsewhere)
             state.SkipWithError("merged save failed or merged what it should not");

@@ -68,8 +68,8 @@ struct MergeResult {
 // as it stands. Otherwise the merged order is the file's, with the file's empty slots where they stand,
 // then the bend types new here in their order; `merged` then holds at least one record. `merged` is set
 // only when `tookTheirs` is.
-MergeResult MergeLibraries(const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs,
-    const MergeAnswers& answers);
+MergeResult MergeLibraries(
+    const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs, const MergeAnswers& answers);
 // The same with the file's prints already taken (as they are while the file is read), and mine's when given.
 MergeResult MergeLibraries(const LibraryPrints& base, const BendTypeLibrary& mine, const BendTypeLibrary* theirs,
     const LibraryPrints& theirsPrints, const MergeAnswers& answers, const LibraryPrints* minePrints = nullptr);

@@ -5,15 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
 #endif
 
@@ -78,6 +82,43 @@ bool removeSoon(const QString& hostPath)
     }
 }
 
+// Creating a folder is atomic on every file server and through every client: of two workstations that
+// make one at once, exactly one succeeds. An exclusive create of a file is not (an SMB client through
+// FUSE may open an existing file instead).
+bool makeDir(const QString& hostPath, QString* why, bool* existed)
+{
+    *existed = false;
+#ifdef Q_OS_UNIX
+    if (::mkdir(QFile::encodeName(hostPath).constData(), 0777) == 0)
+        return true;
+    const int error = errno;
+    *existed = error == EEXIST;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+#else
+    if (QDir().mkdir(hostPath))
+        return true;
+    *existed = QFileInfo::exists(hostPath);
+    if (why)
+        *why = QStringLiteral("the folder cannot be made");
+    return false;
+#endif
+}
+
+bool removeDirSoon(const QString& hostPath)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (QDir().rmdir(hostPath) || !QFileInfo::exists(hostPath))
+            return true;
+        if (timer.elapsed() >= kRemoveMillis)
+            return false;
+        Pause(0.005);
+    }
+}
+
 QByteArray readWhole(const QString& hostPath, bool* exists = nullptr)
 {
     QFile file(hostPath);
@@ -98,6 +139,7 @@ SaveLock::SaveLock(const QString& path, SaveLockTiming timing)
     , m_timing(timing)
 {
     m_lockHost = HostPaths::toHost(lockPathFor(path));
+    m_ownerHost = m_lockHost + QStringLiteral("/owner");
     m_guardHost = HostPaths::toHost(lockName(QStringLiteral(".~takeover."), path));
     const quint64 a = QRandomGenerator::system()->generate64();
     const quint64 b = QRandomGenerator::system()->generate64();
@@ -148,25 +190,20 @@ bool SaveLock::parse(const QByteArray& content, SaveLockOwner& owner)
 
 bool SaveLock::create(QString* why)
 {
-    auto file = std::make_unique<QFile>(m_lockHost);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-        *why = file->errorString();
+    bool existed = false;
+    if (!makeDir(m_lockHost, why, &existed))
         return false;
-    }
+    auto file = std::make_unique<QFile>(m_ownerHost);
     m_count = 0;
     const QByteArray line = content();
-    if (file->write(line) != line.size() || !file->flush()) {
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate) || file->write(line) != line.size() || !file->flush()) {
+        *why = file->errorString();
         file->close();
-        removeSoon(m_lockHost);
+        removeSoon(m_ownerHost);
+        removeDirSoon(m_lockHost);
         return false;
     }
     m_file = std::move(file);
-    // A file server that let two creates through would show it here: the file then carries the other's token.
-    if (!stillMine()) {
-        m_file->close();
-        m_file.reset();
-        return false;
-    }
     m_stop = false;
     m_refresher = std::thread([this] { refreshLoop(); });
     return true;
@@ -192,27 +229,27 @@ bool SaveLock::holderGone(const SaveLockOwner& owner) const
 // still the one it saw: two waiters must not both delete, the second removing the first one's new lock.
 void SaveLock::takeOver(const QByteArray& seen)
 {
-    QFile guard(m_guardHost);
-    if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    bool existed = false;
+    if (!makeDir(m_guardHost, nullptr, &existed)) {
+        if (!existed)
+            return;
         // A guard that a killed process left behind is abandoned as a lock is.
-        const QByteArray now = readWhole(m_guardHost);
         QElapsedTimer clock;
         clock.start();
         const qint64 at = clock.msecsSinceReference();
-        if (now != m_guardSeen || m_guardSince == 0) {
-            m_guardSeen = now;
+        if (m_guardSince == 0) {
             m_guardSince = at;
         } else if (at - m_guardSince >= m_timing.staleMillis) {
-            removeSoon(m_guardHost);
+            removeDirSoon(m_guardHost);
             m_guardSince = 0;
         }
         return;
     }
-    guard.write(m_token.toLatin1());
-    guard.close();
-    if (readWhole(m_lockHost) == seen && removeSoon(m_lockHost))
+    m_guardSince = 0;
+    if (QFileInfo::exists(m_lockHost) && readWhole(m_ownerHost) == seen && removeSoon(m_ownerHost)
+        && removeDirSoon(m_lockHost))
         ++m_takeovers;
-    removeSoon(m_guardHost);
+    removeDirSoon(m_guardHost);
 }
 
 bool SaveLock::acquire(QString* error, QString* holder)
@@ -230,8 +267,9 @@ bool SaveLock::acquire(QString* error, QString* holder)
     for (;;) {
         if (create(&lastWhy))
             return true;
-        bool exists = false;
-        const QByteArray now = readWhole(m_lockHost, &exists);
+        const bool exists = QFileInfo::exists(m_lockHost);
+        // Empty while its maker has not written it yet, or when the maker was killed before it did.
+        const QByteArray now = exists ? readWhole(m_ownerHost) : QByteArray();
         if (exists) {
             if (!seenAny || now != seen) {
                 seen = now;
@@ -285,13 +323,24 @@ bool SaveLock::stillMine()
 {
     if (!m_file)
         return false;
-    QByteArray now;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        now = readWhole(m_lockHost);
+    // A read that fails or comes back cut (another workstation has the file open for a moment) says
+    // nothing: only another token, or no lock at all, means it is no longer this one's.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QByteArray now;
+        bool exists = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            now = readWhole(m_ownerHost, &exists);
+        }
+        SaveLockOwner owner;
+        if (parse(now, owner))
+            return owner.token == m_token;
+        if (!exists || timer.elapsed() >= kRemoveMillis)
+            return false;
+        QThread::msleep(5);
     }
-    SaveLockOwner owner;
-    return parse(now, owner) && owner.token == m_token;
 }
 
 void SaveLock::refreshLoop()
@@ -324,6 +373,6 @@ void SaveLock::release()
     m_file->close();
     m_file.reset();
     // Taken over while this one was stopped or cut off: the lock now is another's.
-    if (mine)
-        removeSoon(m_lockHost);
+    if (mine && removeSoon(m_ownerHost))
+        removeDirSoon(m_lockHost);
 }

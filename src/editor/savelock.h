@@ -26,8 +26,8 @@ struct SaveLockOwner {
     QString token;
 };
 
-// The short-lived lock a save takes beside the library: a file ".~lock.<name>#" created only if it does
-// not exist (an exclusive create is atomic on the file server, also over SMB). It holds one line
+// The short-lived lock a save takes beside the library: a folder ".~lock.<name>#", made only if it does not
+// exist (making a folder is atomic on the file server, also over SMB), whose file "owner" holds one line
 // "user,host,pid,process start,token,refresh count,time;". The owner rewrites the count while it holds the
 // lock; a waiter judges the lock's age by its own monotonic clock, from the moment it last saw the
 // content change, never by the file's time stamps. A lock whose process no longer runs on this host, or
@@ -41,6 +41,8 @@ public:
     SaveLock& operator=(const SaveLock&) = delete;
 
     static QString lockPathFor(const QString& path);
+    // The file in the lock that names its owner.
+    static QString ownerPathFor(const QString& path) { return lockPathFor(path) + QStringLiteral("\\owner"); }
     // This process as a lock names it.
     static QString hostName();
 
@@ -66,6 +68,7 @@ private:
 
     QString m_path;
     QString m_lockHost;
+    QString m_ownerHost;
     QString m_guardHost;
     SaveLockTiming m_timing;
     QString m_token;
@@ -77,7 +80,6 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     std::thread m_refresher;
-    // The takeover guard as last seen, and since when (monotonic), to find one a killed process left.
-    QByteArray m_guardSeen;
+    // Since when (monotonic) the takeover guard has been seen, to find one a killed process left.
     qint64 m_guardSince = 0;
 };

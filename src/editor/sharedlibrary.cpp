@@ -2,7 +2,7 @@
 
 #include "platform/hostpaths.h"
 #include "platform/userdialogs.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 #include "util/files.h"
 #include "util/pause.h"
 #include "util/text.h"
@@ -18,8 +18,6 @@
 #include <unordered_set>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A merge that keeps meeting new changes in the file after its questions gives up after this many rounds.
 constexpr int kMaxMergeRounds = 20;
@@ -297,8 +295,8 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             }
             const bool wholeAsBefore = file.read && file.size % BendTypeRecord::kSize != 0 && file.prints == m_base;
             if (!settled)
-                return fail(FileErrorText(QStringLiteral("save"), path,
-                    QStringLiteral("it kept changing while it was read")));
+                return fail(
+                    FileErrorText(QStringLiteral("save"), path, QStringLiteral("it kept changing while it was read")));
             if (!file.exists)
                 return fail(FileErrorText(QStringLiteral("save"), path,
                     QStringLiteral("the file has gone since Bendario last read it; it is not replaced with "
@@ -324,7 +322,8 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             merge = MergeLibraries(m_base, library, nullptr, {}, answers, &minePrints);
         } else if (file.prints == m_base) {
             merge.prints = std::move(minePrints);
-        } else if (file.whole || !MergeInPlace(m_base, library, minePrints, file.prints, file.changed, answers, merge)) {
+        } else if (file.whole
+            || !MergeInPlace(m_base, library, minePrints, file.prints, file.changed, answers, merge)) {
             if (!file.whole)
                 file = readFile(host);
             if (!file.read)
@@ -360,13 +359,16 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         const bool written = RetryFor(settings.FileRetryMillis, [&] {
             if (lost)
                 return true;
-            return WriteLibraryFile(path, library, [&](QString* reason) {
-                if (lock.stillMine())
-                    return true;
-                lost = true;
-                *reason = QStringLiteral("its save lock was taken over by another workstation");
-                return false;
-            }, &writeWhy);
+            return WriteLibraryFile(
+                path, library,
+                [&](QString* reason) {
+                    if (lock.stillMine())
+                        return true;
+                    lost = true;
+                    *reason = QStringLiteral("its save lock was taken over by another workstation");
+                    return false;
+                },
+                &writeWhy);
         }) && !lost;
         if (!written) {
             // A rename whose answer was lost (a time-out on the share) may still have happened.

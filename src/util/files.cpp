@@ -202,8 +202,8 @@ bool OpenSharedForRead(const SharedReadOptions& options, QString& localPath, con
 {
     QString toOpen = path;
     if (options.useLocalCopy) {
-        localPath = TrimAll(
-            options.localCopyFolder + (localName.isEmpty() ? UpperCase1252(FileNamePart(path)) : localName));
+        localPath
+            = TrimAll(options.localCopyFolder + (localName.isEmpty() ? UpperCase1252(FileNamePart(path)) : localName));
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (CopyFileReplacing(path, localPath)) {
                 Pause(0.01);

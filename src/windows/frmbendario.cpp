@@ -364,8 +364,9 @@ void frmBendario::List1_Click()
         }
         Saveandrefresh();
         // The file may no longer hold the bend type picked: another workstation deleted it.
-        if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(),
-                [&](const QString& removed) { return SameText(removed, code); })) {
+        if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(), [&](const QString& removed) {
+                return SameText(removed, code);
+            })) {
             if (!SameText(code, m_currentBendType)) {
                 m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
             }

@@ -90,7 +90,8 @@ TEST_P(Merge, InPlaceWhereItAppliesIsTheSame)
     const LibraryPrints theirsPrints = PrintsOf(theirs);
     ChangedRecords changed;
     for (int i = 1; i <= theirs.count(); ++i) {
-        if (static_cast<std::size_t>(i) > base.size() || theirsPrints[static_cast<std::size_t>(i - 1)] != base[static_cast<std::size_t>(i - 1)])
+        if (static_cast<std::size_t>(i) > base.size()
+            || theirsPrints[static_cast<std::size_t>(i - 1)] != base[static_cast<std::size_t>(i - 1)])
             changed.emplace_back(i, theirs[i]);
     }
     MergeResult inPlace;
@@ -130,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Merge,
         MergeCase{"DeletedOnBothSidesLeavesOneEmptyRecord", "A=1 B=1", "B=1", "A=1", "_", "B"},
         MergeCase{"CodesAreTheSameWithoutRegardToCase", "H51=1", "H51=1", "h51=2", "h51=2"},
         MergeCase{"AllRecordsOfACodeAreOneUnit", "A=1 B=1 A=1", "A=1 B=1 A=1", "A=1 B=1 A=2", "A=1 B=1 A=2"},
-        MergeCase{"MineOfADuplicatedCodeStandsAtItsFirstPlace", "A=1 B=1 A=1", "A=5 B=1 A=1", "A=1 B=2 A=1",
-            "A=5 A=1 B=2"},
+        MergeCase{
+            "MineOfADuplicatedCodeStandsAtItsFirstPlace", "A=1 B=1 A=1", "A=5 B=1 A=1", "A=1 B=2 A=1", "A=5 A=1 B=2"},
         MergeCase{"NoFileAndNothingReadIsMine", nullptr, "A=1", nullptr, nullptr},
         MergeCase{"AFileThisEditorNeverReadKeepsItsBendTypes", nullptr, "X=1", "A=1 B=1", "A=1 B=1 X=1"},
         MergeCase{"NeverReadAndTheSameCodeOnBoth", nullptr, "A=1", "A=2", "?A"},
@@ -198,8 +199,14 @@ TEST(CodeKey, TheSameTextGivesTheSameKey)
     EXPECT_EQ(key(QByteArray(" \0 ", 3)), 0u) << "blank, NUL, blank is blank";
     EXPECT_EQ(key(QByteArray("\0\0\0", 3)), 0u);
     EXPECT_NE(key(QByteArray("H 5")), key(QByteArray("H5 ")));
-    EXPECT_NE(key(QByteArray("\xe9" "1 ")), key(QByteArray("E1 ")));
-    EXPECT_EQ(key(QByteArray("\xe9" "1 ")), key(QByteArray("\xc9" "1 "))) << "é and É";
+    EXPECT_NE(key(QByteArray("\xe9"
+                             "1 ")),
+        key(QByteArray("E1 ")));
+    EXPECT_EQ(key(QByteArray("\xe9"
+                             "1 ")),
+        key(QByteArray("\xc9"
+                       "1 ")))
+        << "é and É";
 }
 
 } // namespace

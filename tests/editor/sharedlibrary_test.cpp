@@ -6,6 +6,7 @@
 #include "util/text.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,7 @@ namespace {
 
 const QString kLibrary = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT");
 const QString kLock = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\.~lock.BENDARIO.DAT#");
+const QString kLockOwner = kLock + QStringLiteral("\\owner");
 
 BendTypeLibrary library(const QStringList& codes)
 {
@@ -70,7 +72,8 @@ protected:
     {
         test.settings().DataDrive = QStringLiteral("C:");
         drives.makeFolder(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
-        drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")})));
+        drives.writeFile(
+            kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")})));
         quick.staleMillis = 300;
         quick.waitMillis = 1500;
         quick.refreshMillis = 50;
@@ -279,7 +282,8 @@ TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEd
     patient.staleMillis = 60'000;
     patient.waitMillis = 400;
     a.file.setTiming(patient);
-    drives.writeFile(kLock, lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+    drives.makeFolder(kLock);
+    drives.writeFile(kLockOwner, lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
     const SharedSaveResult r = a.save(test.settings());
     EXPECT_FALSE(r.saved);
     EXPECT_TRUE(r.error.contains(QStringLiteral("DETAIL-7"))) << r.error.toStdString();
@@ -287,7 +291,7 @@ TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEd
     EXPECT_EQ(a.memory, edited);
     EXPECT_TRUE(drives.exists(kLock));
 
-    QFile::remove(drives.host(kLock));
+    QDir(drives.host(kLock)).removeRecursively();
     ASSERT_TRUE(a.save(test.settings()).saved);
     EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
 }
@@ -321,7 +325,8 @@ TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
         w.file.setTiming(t);
         w.load(drives);
         w.edit(QStringLiteral("H51"), QString::fromLatin1(c.name).left(12));
-        drives.writeFile(kLock, c.lock);
+        drives.makeFolder(kLock);
+        drives.writeFile(kLockOwner, c.lock);
         QElapsedTimer timer;
         timer.start();
         const SharedSaveResult r = w.save(test.settings());
@@ -351,22 +356,23 @@ TEST(SaveLock, OneHolderAtATimeAndOnlyItsOwnLockIsDropped)
     EXPECT_EQ(holder, SaveLock::hostName());
 
     // The holder refreshes its lock while it holds it, so a waiter never sees it unchanged for long.
-    const QByteArray before = drives.readFile(SaveLock::lockPathFor(path));
-    SaveLockOwner owner;
-    ASSERT_TRUE(SaveLock::parse(before, owner));
-    EXPECT_EQ(owner.pid, QCoreApplication::applicationPid());
+    const QString owner = SaveLock::ownerPathFor(path);
+    const QByteArray before = drives.readFile(owner);
+    SaveLockOwner holder1;
+    ASSERT_TRUE(SaveLock::parse(before, holder1));
+    EXPECT_EQ(holder1.pid, QCoreApplication::applicationPid());
     QElapsedTimer timer;
     timer.start();
-    while (drives.readFile(SaveLock::lockPathFor(path)) == before && timer.elapsed() < 2000)
+    while (drives.readFile(owner) == before && timer.elapsed() < 2000)
         QCoreApplication::processEvents();
-    EXPECT_NE(drives.readFile(SaveLock::lockPathFor(path)), before);
+    EXPECT_NE(drives.readFile(owner), before);
     EXPECT_TRUE(first.stillMine());
 
     first.release();
     ASSERT_TRUE(second.acquire());
     // A lock that is no longer this one's (taken over while it was cut off) is left to its new owner.
     first.acquire(); // fails: held by second
-    drives.writeFile(SaveLock::lockPathFor(path), lockLine(QStringLiteral("ELSEWHERE"), 1, QString()));
+    drives.writeFile(owner, lockLine(QStringLiteral("ELSEWHERE"), 1, QString()));
     EXPECT_FALSE(second.stillMine());
     second.release();
     EXPECT_TRUE(drives.exists(SaveLock::lockPathFor(path)));

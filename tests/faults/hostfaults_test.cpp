@@ -112,9 +112,13 @@ protected:
 
     bool toldAbout(const QString& title) const
     {
+        // The library's save lock, made first, meets the mount's refusal in the system's own words.
+        const QString systemWords
+            = GetParam().fault == HostFault::ReadOnlyMount && GetParam().writer == Writer::LibrarySave
+            ? QStringLiteral("Read-only file system")
+            : QString::fromLatin1(Reason(GetParam().fault));
         return std::any_of(t.dialogs.shown.begin(), t.dialogs.shown.end(), [&](const auto& s) {
-            return s.title == title && s.text.contains(fileUnderTest())
-                && s.text.contains(QString::fromLatin1(Reason(GetParam().fault)));
+            return s.title == title && s.text.contains(fileUnderTest()) && s.text.contains(systemWords);
         });
     }
     QString transcript() const

@@ -9,16 +9,16 @@
 //   label                prints "label <text>" of Label2
 //   close                closes the window (which saves) and ends
 // Every message box shown is printed as "box <title>|<text>" with line ends as "\n".
-#include "editor/frmbendario.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "platform/mousepointer.h"
-#include "platform/singleinstance.h"
 #include "platform/soundplayer.h"
-#include "platform/spreadgrid.h"
 #include "platform/userdialogs.h"
-#include "setup/program.h"
-#include "setup/searchwindowopener.h"
+#include "state/program.h"
+#include "state/searchwindowopener.h"
+#include "widgets/singleinstance.h"
+#include "widgets/spreadgrid.h"
+#include "windows/frmbendario.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,8 +37,8 @@ namespace {
 class PrintingDialogs : public UserDialogs {
 public:
     using UserDialogs::message;
-    DialogAnswer message(const QString& text, const QString& title, DialogButtons, DialogIcon,
-        DialogAnswer defaultAnswer) override
+    DialogAnswer message(
+        const QString& text, const QString& title, DialogButtons, DialogIcon, DialogAnswer defaultAnswer) override
     {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));

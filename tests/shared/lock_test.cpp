@@ -109,8 +109,9 @@ TEST_P(SaveLockBetweenWorkstations, NeverBothWinTheRace)
     const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2000;
     std::vector<std::unique_ptr<QProcess>> racers;
     for (const Station& s : w.stations)
-        racers.push_back(startOn(s, {QStringLiteral("race"), s.drives, QString::number(start), QString::number(kRaces),
-                                     QString::number(kPeriod)}));
+        racers.push_back(startOn(s,
+            {QStringLiteral("race"), s.drives, QString::number(start), QString::number(kRaces),
+                QString::number(kPeriod)}));
     QMap<int, int> winners;
     for (auto& r : racers) {
         ASSERT_TRUE(r->waitForFinished(60'000));

@@ -11,7 +11,7 @@
 #include "editor/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
-#include "setup/programsettings.h"
+#include "state/programsettings.h"
 #include "util/text.h"
 
 #include <QCoreApplication>

@@ -153,7 +153,7 @@ public:
     {
         return QStringList{QStringLiteral("-u"), QStringLiteral("sh"), QStringLiteral("-c"),
                    QStringLiteral("hostname \"$0\" && exec \"$@\""), host, program}
-            + args;
+        + args;
     }
 
 private:
@@ -171,7 +171,8 @@ private:
         for (const char* tool : {"smbd", "smbnetfs", "fusermount"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()
                 && !QFileInfo::exists(QStringLiteral("/usr/sbin/") + QString::fromLatin1(tool)))
-                return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QString::fromLatin1(tool));
+                return QStringLiteral("%1 is not installed (scripts/install-deps installs it)")
+                    .arg(QString::fromLatin1(tool));
         }
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -184,8 +185,9 @@ private:
         const int why = errno;
         ::close(s);
         if (!bound)
-            return why == EADDRINUSE ? QStringLiteral("port 445 is held by another server (%1)").arg(holderOf445())
-                                     : QStringLiteral("cannot bind port 445: %1").arg(QString::fromLocal8Bit(strerror(why)));
+            return why == EADDRINUSE
+                ? QStringLiteral("port 445 is held by another server (%1)").arg(holderOf445())
+                : QStringLiteral("cannot bind port 445: %1").arg(QString::fromLocal8Bit(strerror(why)));
         return QString();
     }
 

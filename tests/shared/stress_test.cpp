@@ -101,7 +101,8 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
 
     std::vector<std::unique_ptr<QProcess>> processes;
     QProcess* reader = startOn(readerStation,
-        {QStringLiteral("read"), readerStation.drives + u'/' + QStringLiteral("d/") + kLibraryRelative, stop, readerOut},
+        {QStringLiteral("read"), readerStation.drives + u'/' + QStringLiteral("d/") + kLibraryRelative, stop,
+            readerOut},
         processes);
     std::vector<QProcess*> workers;
     for (int i = 0; i < static_cast<int>(stations.size()); ++i) {
@@ -308,8 +309,9 @@ TEST(SharedStress, OnAnSmbShare)
     const Station reader = stations.back();
     stations.pop_back();
     // The local copy folder lies on the share, one for every workstation.
-    report("an SMB share", runStress(stations, reader, share.serverFolder() + u'/' + kLibraryRelative,
-                               QStringLiteral("D:\\KORDEX\\SYSTEM\\misc\\")));
+    report("an SMB share",
+        runStress(stations, reader, share.serverFolder() + u'/' + kLibraryRelative,
+            QStringLiteral("D:\\KORDEX\\SYSTEM\\misc\\")));
 }
 
 } // namespace

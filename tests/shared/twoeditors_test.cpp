@@ -82,7 +82,10 @@ public:
         EXPECT_TRUE(readUntil("ok")) << command.toStdString() << ": " << m_process.readAllStandardError().toStdString();
         return m_lines;
     }
-    QStringList boxes(const QString& command) { return run(command).filter(QRegularExpression(QStringLiteral("^box "))); }
+    QStringList boxes(const QString& command)
+    {
+        return run(command).filter(QRegularExpression(QStringLiteral("^box ")));
+    }
     QString cell(int row) { return run(QStringLiteral("cell %1").arg(row)).value(0).mid(5); }
     void close()
     {
@@ -131,8 +134,10 @@ void fourStepsAndAConflict(Editor& a, Editor& b, const QString& library)
     b.run(QStringLiteral("pick Z7"));
     b.run(QStringLiteral("type 2 qrs"));
     // 3. A picks another bend type: A's save; 4. B picks another bend type: B's save.
-    EXPECT_EQ(a.boxes(QStringLiteral("pick S60")), QStringList{QStringLiteral("box Bend Type File|Now you can Edit Bend Type File: S60")});
-    EXPECT_EQ(b.boxes(QStringLiteral("pick S60")), QStringList{QStringLiteral("box Bend Type File|Now you can Edit Bend Type File: S60")});
+    EXPECT_EQ(a.boxes(QStringLiteral("pick S60")),
+        QStringList{QStringLiteral("box Bend Type File|Now you can Edit Bend Type File: S60")});
+    EXPECT_EQ(b.boxes(QStringLiteral("pick S60")),
+        QStringList{QStringLiteral("box Bend Type File|Now you can Edit Bend Type File: S60")});
     EXPECT_EQ(lettersOnDisk(library, QStringLiteral("H51")), QStringLiteral("XYZ"));
     EXPECT_EQ(lettersOnDisk(library, QStringLiteral("Z7")), QStringLiteral("QRS"));
     // Each editor shows the other's edit after its next switch.

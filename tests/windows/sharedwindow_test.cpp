@@ -118,14 +118,16 @@ TEST_F(SharedWindowTest, TheQuestionIsAskedWhenBothChangedOneBendType)
         start({QStringLiteral("H51"), QStringLiteral("Z7")});
         pick(QStringLiteral("H51"));
         typeInto(2, QStringLiteral("qrs"));
-        otherSaves([](BendTypeLibrary& lib) { lib[lib.find(QStringLiteral("H51"))].setDimLetters(QStringLiteral("XYZ")); });
+        otherSaves(
+            [](BendTypeLibrary& lib) { lib[lib.find(QStringLiteral("H51"))].setDimLetters(QStringLiteral("XYZ")); });
         t.dialogs.shown.clear();
         t.dialogs.answer(answer);
         pick(QStringLiteral("Z7"));
         ASSERT_FALSE(t.dialogs.shown.empty());
         const auto& q = t.dialogs.shown[0];
         EXPECT_EQ(q.title, QStringLiteral("Bend Type Changed on Another Workstation"));
-        EXPECT_EQ(q.text, QStringLiteral("H51 was changed on DETAIL-7 and in this editor.\r\n\r\nKeep this editor's version?"));
+        EXPECT_EQ(q.text,
+            QStringLiteral("H51 was changed on DETAIL-7 and in this editor.\r\n\r\nKeep this editor's version?"));
         EXPECT_EQ(q.buttons, DialogButtons::YesNo);
         EXPECT_EQ(q.defaultAnswer, DialogAnswer::No);
         const QString kept = answer == DialogAnswer::Yes ? QStringLiteral("QRS") : QStringLiteral("XYZ");
@@ -162,7 +164,8 @@ TEST_F(SharedWindowTest, AMissingDataDriveIsSaidAndTheLibraryThereIsMergedWith)
     drives.writeFile(QStringLiteral("F:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"),
         LibraryBytes({QStringLiteral("H51"), QStringLiteral("Z7")}));
     window->close();
-    const BendTypeLibrary onDisk = libraryOf(drives.readFile(QStringLiteral("F:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")));
+    const BendTypeLibrary onDisk
+        = libraryOf(drives.readFile(QStringLiteral("F:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")));
     ASSERT_EQ(onDisk.count(), 3);
     EXPECT_NE(onDisk.find(QStringLiteral("H51")), 0);
     EXPECT_NE(onDisk.find(QStringLiteral("Z7")), 0);

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,23 +112,41 @@ TEST_P(SaveLockBetweenWorkstations, NeverBothWinTheRace)
         racers.push_back(startOn(s,
             {QStringLiteral("race"), s.drives, QString::number(start), QString::number(kRaces),
                 QString::number(kPeriod)}));
-    QMap<int, int> winners;
-    for (auto& r : racers) {
+    struct Hold {
+        int racer;
+        int race;
+        qint64 from;
+        qint64 to;
+    };
+    std::vector<Hold> holds;
+    for (int i = 0; i < static_cast<int>(racers.size()); ++i) {
+        auto& r = racers[static_cast<std::size_t>(i)];
         ASSERT_TRUE(r->waitForFinished(60'000));
         EXPECT_EQ(r->exitCode(), 0) << r->readAllStandardError().toStdString();
         for (const QByteArray& line : r->readAllStandardOutput().split('\n')) {
-            if (line.startsWith("won "))
-                ++winners[line.mid(4).toInt()];
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 4 && f[0] == "won")
+                holds.push_back({i, f[1].toInt(), f[2].toLongLong(), f[3].toLongLong()});
         }
     }
-    int won = 0;
-    for (auto it = winners.cbegin(); it != winners.cend(); ++it) {
-        EXPECT_EQ(it.value(), 1) << "race " << it.key() << " had " << it.value() << " winners";
-        ++won;
+    // Never two holders at once: the times each held the lock do not overlap.
+    int overlaps = 0;
+    for (const Hold& a : holds) {
+        for (const Hold& b : holds) {
+            if (a.racer < b.racer && a.from < b.to && b.from < a.to) {
+                ++overlaps;
+                ADD_FAILURE() << "racer " << a.racer << " (race " << a.race << ") and racer " << b.racer << " (race "
+                              << b.race << ") held the lock at once";
+            }
+        }
     }
-    std::cout << "lock races: " << kRaces << ", won by exactly one: " << won << std::endl;
+    QSet<int> won;
+    for (const Hold& h : holds)
+        won.insert(h.race);
+    std::cout << "lock races: " << kRaces << ", won: " << won.size() << ", holds: " << holds.size()
+              << ", held at once: " << overlaps << std::endl;
     // Each race starts with no lock held, so someone wins nearly every one.
-    EXPECT_GT(won, kRaces / 2);
+    EXPECT_GT(won.size(), kRaces / 2);
     EXPECT_FALSE(QFile::exists(w.lockFile()));
 }
 

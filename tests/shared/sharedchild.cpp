@@ -6,7 +6,8 @@
 //   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists
 //   sharedchild hold <drives>                           takes the save lock, says "held" and waits to be killed
 //   sharedchild race <drives> <start ms> <rounds> <period ms>
-//       at each round's moment tries once to take the save lock, says "won <round>" and holds it a while
+//       at each round's moment tries once to take the save lock; when it gets it, holds it a while and says
+//       "won <round> <from ms> <to ms>"")
 // The library is the standard one on drive D:.
 #include "editor/sharedlibrary.h"
 #include "platform/clock.h"
@@ -221,10 +222,13 @@ int race(const QStringList& a)
             QThread::msleep(static_cast<unsigned long>(wait));
         SaveLock lock(StandardLibraryPath(settings), once);
         if (lock.acquire()) {
-            std::printf("won %d\n", round);
-            std::fflush(stdout);
+            // When it held the lock, by this machine's clock, which every simulated workstation shares.
+            const qint64 from = QDateTime::currentMSecsSinceEpoch();
             QThread::msleep(static_cast<unsigned long>(period / 2));
+            const qint64 to = QDateTime::currentMSecsSinceEpoch();
             lock.release();
+            std::printf("won %d %lld %lld\n", round, static_cast<long long>(from), static_cast<long long>(to));
+            std::fflush(stdout);
         }
     }
     return 0;

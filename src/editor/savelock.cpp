@@ -25,6 +25,8 @@ namespace {
 
 // A lock that cannot be created while none exists is given up after this long.
 constexpr qint64 kRefusedMillis = 3000;
+// The same when the lock's folder is not there (a drive that is gone); a share may not answer for a moment.
+constexpr qint64 kFolderGoneMillis = 1000;
 constexpr qint64 kRemoveMillis = 2000;
 
 QString lockName(const QString& prefix, const QString& path)
@@ -287,16 +289,17 @@ bool SaveLock::acquire(QString* error, QString* holder)
                     continue;
             }
             refused.invalidate();
-        } else if (!QFileInfo(QFileInfo(m_lockHost).absolutePath()).isDir()) {
-            // Nobody can hold a lock there: the drive or the folder is gone.
-            lastWhy = QStringLiteral("its folder does not exist");
-            break;
         } else {
-            // Not held, yet it cannot be made (a folder that cannot be written): not worth the whole wait.
-            if (!refused.isValid())
+            // Not held, yet it cannot be made (a folder that cannot be written, a drive that is gone, a share
+            // that does not answer for a moment): tried a while, not the whole wait.
+            const bool folderGone = !QFileInfo(QFileInfo(m_lockHost).absolutePath()).isDir();
+            if (!refused.isValid()) {
                 refused.start();
-            else if (refused.elapsed() >= kRefusedMillis)
+            } else if (refused.elapsed() >= (folderGone ? kFolderGoneMillis : kRefusedMillis)) {
+                if (folderGone)
+                    lastWhy = QStringLiteral("its folder does not exist");
                 break;
+            }
         }
         if (waited.elapsed() >= m_timing.waitMillis)
             break;

@@ -40,6 +40,15 @@ QString letters(const BendTypeLibrary& lib, const QString& code)
     return i ? TrimAll(lib[i].dimLetters()) : QStringLiteral("(none)");
 }
 
+QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
+{
+    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z;\n")
+        .arg(host)
+        .arg(pid)
+        .arg(start)
+        .toUtf8();
+}
+
 // One editor's library in memory with what it last read or wrote.
 struct Workstation {
     BendTypeLibrary memory;
@@ -166,6 +175,45 @@ TEST_F(SharedLibrary, ADeletionOnOneSideAndAChangeOnTheOtherIsAsked)
     EXPECT_EQ(r.removed, QStringList{QStringLiteral("Z7")});
 }
 
+// A write that fails after the merge: what was merged stays in memory and the file as read becomes the
+// base, so that the next save neither asks again nor takes the other's edit for one of this editor's.
+TEST_F(SharedLibrary, AWriteThatFailsAfterTheMergeKeepsTheMergeAndItsAnswers)
+{
+    a.load(drives);
+    b.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    a.edit(QStringLiteral("Z7"), QStringLiteral("AAA"));
+    ASSERT_TRUE(a.save(test.settings()).saved);
+    b.edit(QStringLiteral("Z7"), QStringLiteral("QRS"));
+    b.answer = MergeChoice::Mine;
+    // The lock is lost between the merge and the write, as when another workstation takes it over.
+    bool spoil = true;
+    b.file.setMerged([&] {
+        // A new file in its place, as a takeover makes: the holder's refreshes go to its own, now gone.
+        if (spoil) {
+            QFile::remove(drives.host(kLockOwner));
+            drives.writeFile(kLockOwner, lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+        }
+    });
+    const QByteArray before = drives.readFile(kLibrary);
+    const SharedSaveResult failed = b.save(test.settings());
+    EXPECT_FALSE(failed.saved);
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("taken over"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.memoryChanged);
+    EXPECT_EQ(drives.readFile(kLibrary), before);
+    EXPECT_EQ(letters(b.memory, QStringLiteral("H51")), QStringLiteral("XYZ"));
+    EXPECT_EQ(letters(b.memory, QStringLiteral("Z7")), QStringLiteral("QRS"));
+    ASSERT_EQ(b.questions.size(), 1);
+
+    spoil = false;
+    QDir(drives.host(kLock)).removeRecursively();
+    const SharedSaveResult saved = b.save(test.settings());
+    ASSERT_TRUE(saved.saved) << saved.error.toStdString();
+    EXPECT_EQ(b.questions.size(), 1) << "the answer given is not asked again";
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+    EXPECT_EQ(letters(onDisk(), QStringLiteral("Z7")), QStringLiteral("QRS"));
+}
+
 TEST_F(SharedLibrary, WithSavingDisabledNothingIsLockedReadOrWritten)
 {
     test.settings().LibrarySaveDisabled = true;
@@ -262,15 +310,6 @@ TEST_F(SharedLibrary, TheMergesReadMakesNoBackup)
     a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
     ASSERT_TRUE(a.save(test.settings()).saved);
     EXPECT_FALSE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.BAK")));
-}
-
-QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
-{
-    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z;\n")
-        .arg(host)
-        .arg(pid)
-        .arg(start)
-        .toUtf8();
 }
 
 TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEdits)
@@ -372,13 +411,14 @@ TEST(SaveLock, OneHolderAtATimeAndOnlyItsOwnLockIsDropped)
     ASSERT_TRUE(second.acquire());
     // A lock that is no longer this one's (taken over while it was cut off) is left to its new owner.
     first.acquire(); // fails: held by second
+    QFile::remove(drives.host(owner));
     drives.writeFile(owner, lockLine(QStringLiteral("ELSEWHERE"), 1, QString()));
     EXPECT_FALSE(second.stillMine());
     second.release();
     EXPECT_TRUE(drives.exists(SaveLock::lockPathFor(path)));
 }
 
-TEST(SaveLock, AMissingFolderFailsAtOnce)
+TEST(SaveLock, AMissingFolderFailsSoon)
 {
     TempDrives drives;
     SaveLock lock(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"));
@@ -386,7 +426,8 @@ TEST(SaveLock, AMissingFolderFailsAtOnce)
     timer.start();
     QString error;
     EXPECT_FALSE(lock.acquire(&error));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_TRUE(error.contains(QStringLiteral("its folder does not exist"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"))) << error.toStdString();
 }
 

@@ -14,10 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,7 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
 
     qint64 plainNanos = 0;
     qint64 mergedNanos = 0;
+    std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -82,7 +85,8 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
         timer.start();
         if (!SaveBendTypeLibrary(mine, settings))
             state.SkipWithError("plain save failed");
-        plainNanos += timer.nsecsElapsed();
+        const qint64 plain = timer.nsecsElapsed();
+        plainNanos += plain;
 
         BendTypeLibrary theirs = original;
         if (changedElsewhere)
@@ -96,25 +100,29 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
         const SharedSaveResult r
             = shared.save(mine, settings, [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
         mergedNanos += timer.nsecsElapsed();
+        ratios.push_back(double(timer.nsecsElapsed()) / double(plain));
         if (!r.saved || r.memoryChanged != changedElsewhere)
             state.SkipWithError("merged save failed or merged what it should not");
     }
     HostPaths::setDrivesFolder(QString());
-    if (round > 0) {
+    if (!ratios.empty()) {
         state.counters["plain_ms"] = double(plainNanos) / round / 1e6;
         state.counters["merged_ms"] = double(mergedNanos) / round / 1e6;
-        const double ratio = double(mergedNanos) / double(plainNanos);
+        // The median of the pairs: a disk that another program keeps busy for a moment spoils one pair,
+        // not the figure.
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = ratios[ratios.size() / 2];
         state.counters["ratio"] = ratio;
         g_ratios[changedElsewhere ? "one bend type changed elsewhere" : "nothing changed elsewhere"] = ratio;
     }
 }
 
 BENCHMARK_CAPTURE(BM_SharedSave, NothingChangedElsewhere, false)
-    ->Iterations(12)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SharedSave, OneBendTypeChangedElsewhere, true)
-    ->Iterations(12)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -129,7 +137,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto& [what, ratio] : g_ratios)
-        std::printf("shared save of %d records with the merge check, %s: %.3f of the plain save's time (%+.1f%%)\n",
+        std::printf("shared save of %d records with the merge check, %s: %.3f of the plain save's time (%+.1f%%, "
+                    "median of the pairs)\n",
             kRecords, what.c_str(), ratio, (ratio - 1) * 100);
     return 0;
 }

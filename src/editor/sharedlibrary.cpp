@@ -105,8 +105,27 @@ FileState readFile(const QString& hostPath)
 // Reads the file through a small buffer, printing every record and keeping only those that differ from
 // the base at the same place: in the common case the merge needs no more, and a large library is not
 // held twice.
-FileState scanFile(const QString& hostPath, const LibraryPrints& base)
+// Mine is printed on the way: a record of mine that is byte for byte the file's at the same place takes
+// the file's print, so that only the records changed here need printing of their own.
+FileState scanFile(
+    const QString& hostPath, const LibraryPrints& base, const BendTypeLibrary& mine, LibraryPrints& minePrints)
 {
+    minePrints.assign(static_cast<std::size_t>(mine.count()), RecordPrint{});
+    std::vector<char> printed(static_cast<std::size_t>(mine.count()), 0);
+    struct FillRest {
+        const BendTypeLibrary& mine;
+        LibraryPrints& prints;
+        std::vector<char>& done;
+        ~FillRest()
+        {
+            for (int i = 1; i <= mine.count(); ++i) {
+                const std::size_t k = static_cast<std::size_t>(i - 1);
+                if (!done[k])
+                    prints[k] = {RecordFingerprint(mine[i]), CodeKey(mine[i])};
+            }
+        }
+    } fillRest{mine, minePrints, printed};
+
     FileState state;
     QFile file(hostPath);
     state.exists = QFileInfo::exists(hostPath);
@@ -128,7 +147,8 @@ FileState scanFile(const QString& hostPath, const LibraryPrints& base)
         file.close();
         return readFile(hostPath);
     }
-    constexpr int kChunkRecords = 1024;
+    // A piece that stays in the cache between reading it and printing it.
+    constexpr int kChunkRecords = 128;
     std::vector<BendTypeRecord> chunk(kChunkRecords);
     state.prints.resize(static_cast<std::size_t>(whole));
     for (qint64 at = 0; at < whole;) {
@@ -149,11 +169,16 @@ FileState scanFile(const QString& hostPath, const LibraryPrints& base)
             const BendTypeRecord& r = chunk[static_cast<std::size_t>(k)];
             const quint64 bytes = RecordFingerprint(r);
             // The same bytes have the same code: only a changed record needs its code read.
-            if (i < base.size() && bytes == base[i].bytes) {
+            if (i < base.size() && bytes == base[i].bytes)
                 state.prints[i] = base[i];
-                continue;
+            else
+                state.prints[i] = {bytes, CodeKey(r)};
+            if (i < printed.size() && mine[static_cast<int>(i) + 1].bytes() == r.bytes()) {
+                minePrints[i] = state.prints[i];
+                printed[i] = 1;
             }
-            state.prints[i] = {bytes, CodeKey(r)};
+            if (i < base.size() && state.prints[i] == base[i])
+                continue;
             if (state.changed.size() < kMaxChangedKept)
                 state.changed.emplace_back(static_cast<int>(i) + 1, r);
         }
@@ -274,12 +299,8 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         if (!lock.acquire(&why, &holder))
             return fail(why + u'.');
 
-        // Mine is printed beside the reading of the file; nothing runs the event loop until both are done,
-        // so nothing can change the library meanwhile.
         LibraryPrints minePrints;
-        std::thread printer([&] { minePrints = PrintsOf(library); });
-        FileState file = scanFile(host, m_base);
-        printer.join();
+        FileState file = scanFile(host, m_base, library, minePrints);
 
         // The file as it is now, read again while it looks cut short, until two reads agree.
         if (looksCut(file, m_base)) {

@@ -97,9 +97,17 @@ int stress(const QStringList& a)
             std::fflush(stdout);
             continue;
         }
-        file.setBase(library);
         const QStringList& pool = random.bounded(2) == 0 ? shared : own;
         const QString code = pool[static_cast<int>(random.bounded(static_cast<quint32>(pool.size())))];
+        // A share that does not answer for a moment makes the file look missing, and a load then gives an
+        // empty library as for a missing file: load again, as a detailer would start the editor again.
+        int reloads = 0;
+        while (library.find(code) == 0 && reloads < 100) {
+            ++reloads;
+            QThread::msleep(20);
+            LoadBendTypeLibrary(library, QString(), settings, clock, &error);
+        }
+        file.setBase(library);
         const QString mine = QStringLiteral("p%1r%2").arg(id).arg(round);
         const QString base = tokenOf(&library, code);
         const int at = library.find(code);

@@ -87,14 +87,20 @@ bool removeSoon(const QString& hostPath)
 // Creating a folder is atomic on every file server and through every client: of two workstations that
 // make one at once, exactly one succeeds. An exclusive create of a file is not (an SMB client through
 // FUSE may open an existing file instead).
+// Set by makeDir: the last failure is one that a share gives while it does not answer for a moment.
+thread_local bool t_transient = false;
+
 bool makeDir(const QString& hostPath, QString* why, bool* existed)
 {
     *existed = false;
+    t_transient = false;
 #ifdef Q_OS_UNIX
     if (::mkdir(QFile::encodeName(hostPath).constData(), 0777) == 0)
         return true;
     const int error = errno;
     *existed = error == EEXIST;
+    t_transient = error == EIO || error == ETIMEDOUT || error == EAGAIN || error == EBUSY || error == EINTR
+        || error == ENOTCONN || error == ECONNRESET || error == EHOSTDOWN;
     if (why)
         *why = QString::fromLocal8Bit(std::strerror(error));
     return false;
@@ -293,11 +299,12 @@ bool SaveLock::acquire(QString* error, QString* holder)
             // Not held, yet it cannot be made (a folder that cannot be written, a drive that is gone, a share
             // that does not answer for a moment): tried a while, not the whole wait.
             const bool folderGone = !QFileInfo(QFileInfo(m_lockHost).absolutePath()).isDir();
-            if (!refused.isValid()) {
+            if (!refused.isValid() || t_transient) {
+                // A share that does not answer may well answer again: that is worth the whole wait.
                 refused.start();
             } else if (refused.elapsed() >= (folderGone ? kFolderGoneMillis : kRefusedMillis)) {
                 if (folderGone)
-                    lastWhy = QStringLiteral("its folder does not exist");
+                    lastWhy = QStringLiteral("its folder does not exist (%1)").arg(lastWhy);
                 break;
             }
         }

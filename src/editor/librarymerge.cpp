@@ -2,6 +2,7 @@
 
 #include "util/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -348,14 +349,20 @@ bool MergeInPlace(const LibraryPrints& base, const BendTypeLibrary& mine, const 
     }
     if (changed.size() > n / 4 + 16)
         return false; // many changes: the whole merge is as quick
-    std::unordered_map<quint64, int> held;
+    // Each changed code held once: a few codes, looked for in every record.
+    std::vector<quint64> codes;
     for (std::size_t i : changed) {
-        if (base[i].code != 0)
-            held[base[i].code] = 0;
+        if (base[i].code != 0 && std::find(codes.begin(), codes.end(), base[i].code) == codes.end())
+            codes.push_back(base[i].code);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (const auto h = held.find(base[i].code); h != held.end() && ++h->second > 1)
-            return false;
+    if (codes.size() > 64)
+        return false;
+    std::vector<int> held(codes.size(), 0);
+    for (std::size_t i = 0; i < n && !codes.empty(); ++i) {
+        for (std::size_t c = 0; c < codes.size(); ++c) {
+            if (base[i].code == codes[c] && ++held[c] > 1)
+                return false;
+        }
     }
     std::unordered_map<int, const BendTypeRecord*> there;
     for (const auto& [index, record] : changedThere)

@@ -71,8 +71,14 @@ check-format: deps
 format: deps
 	@find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | xargs $(CLANG_FORMAT) --style=file -i
 
+# Every benchmark program under bench/, one after another; each ends with its paired ratios and their targets.
+# A program that fails (or none found) fails the target.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@set -e; found=0; \
+	for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
+	  found=1; echo "== $$b"; "$$b"; \
+	done; \
+	if [ $$found = 0 ]; then echo "no benchmark was built (is libbenchmark-dev installed?)" >&2; exit 1; fi
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,25 +1,36 @@
-// Load and save of the library file beside a plain read and an atomic write of the same bytes, so that
-// one run shows what the library code adds to the file system's own cost.
+// The library file's load, save and daily backup, each paired with what the file system alone costs for
+// the same bytes: a plain read into a fresh buffer, a plain write+fdatasync+rename, and the system's cp
+// (with sync for a save). 100,000 records of distinct codes make an 83 MB file.
+#include "common/libraries.h"
+#include "common/paired.h"
+#include "common/process.h"
 #include "editor/bendtypelibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
+#include "util/files.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kLibrary = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT");
+const QString kBackup = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.BAK");
 
-// A drives folder with a library of `records` bend types, dated today so that no backup is taken.
+// A drives folder with a library of `records` bend types, dated now so that no backup is taken.
 class Installation {
 public:
     explicit Installation(int records)
@@ -27,121 +38,233 @@ public:
         HostPaths::setDrivesFolder(m_dir.path());
         QDir(m_dir.path()).mkpath(QStringLiteral("c/KORDEX/DATA/BENDING"));
         m_settings.DataDrive = QStringLiteral("C:");
-        BendTypeLibrary library(records);
-        for (int i = 1; i <= records; ++i) {
-            library[i].setTypeName(QString::number(i % 1000));
-            library[i].setDimLetters(QStringLiteral("BCDEFG"));
-            library[i].setLengthFormula(QStringLiteral("A+2*PI*R+G"));
-            library[i].setBendDeduct(1, QStringLiteral("AB=90*(PI/180)"));
-            library[i].setBendDirection(1, 2);
-        }
-        m_bytes = QByteArray(library.data(), library.byteSize());
-        QFile file(hostPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_bytes) != m_bytes.size())
-            qFatal("cannot write the benchmark library");
+        BenchLibraries::Write(path(), records);
+        m_bytes = static_cast<qint64>(records) * BendTypeRecord::kSize;
     }
     ~Installation() { HostPaths::setDrivesFolder(QString()); }
 
-    QString hostPath() const { return m_dir.path() + QStringLiteral("/c/KORDEX/DATA/BENDING/BENDARIO.DAT"); }
+    QString folder() const { return m_dir.path() + QStringLiteral("/c/KORDEX/DATA/BENDING/"); }
+    QString path() const { return folder() + QStringLiteral("BENDARIO.DAT"); }
     const ProgramSettings& settings() const { return m_settings; }
-    const QByteArray& bytes() const { return m_bytes; }
+    qint64 bytes() const { return m_bytes; }
+
+    // Dates the library a day back, so that the next load takes the day's backup.
+    void ageByADay() const
+    {
+        const struct timeval times[2] = {{std::time(nullptr) - 86400 * 2, 0}, {std::time(nullptr) - 86400 * 2, 0}};
+        ::utimes(path().toLocal8Bit().constData(), times);
+    }
 
 private:
     QTemporaryDir m_dir;
     ProgramSettings m_settings;
-    QByteArray m_bytes;
+    qint64 m_bytes = 0;
 };
 
-void setBytes(benchmark::State& state, qint64 bytes)
+QString Label(const char* what, benchmark::State& state)
 {
-    state.SetBytesProcessed(state.iterations() * bytes);
+    return QStringLiteral("%1, %2 records").arg(QLatin1StringView(what)).arg(state.range(0));
 }
 
-void BM_LoadLibrary(benchmark::State& state)
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
+
+// open, read into a fresh buffer as large as the file, close.
+void RawRead(const QString& path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(st.st_size)));
+    for (off_t done = 0; done < st.st_size;) {
+        const ssize_t got = ::read(fd, buffer + done, static_cast<std::size_t>(st.st_size - done));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer);
+    std::free(buffer);
+}
+
+// A temporary file beside the target, written in one call, synced, renamed over the target.
+void RawAtomicWrite(const QString& path, const char* data, qint64 length)
+{
+    const QByteArray temp = (path + QStringLiteral(".raw")).toLocal8Bit();
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    for (qint64 done = 0; done < length;) {
+        const ssize_t put = ::write(fd, data + done, static_cast<std::size_t>(length - done));
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    ::rename(temp.constData(), path.toLocal8Bit().constData());
+}
+
+BendTypeLibrary Loaded(const Installation& setup)
+{
+    BendTypeLibrary library;
+    if (!LoadBendTypeLibrary(library, QString(), setup.settings(), SystemClock()))
+        qFatal("load failed");
+    return library;
+}
+
+void BM_Load(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     const SystemClock clock;
-    for (auto _ : state) {
+    Paired::Run(
+        state, S(Label("load", state) + QStringLiteral(" / read of the file")), state.range(0) >= 100'000 ? 1.2 : 0,
+        [&] {
+            return Paired::Timed([&] {
+                BendTypeLibrary library;
+                if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
+                    state.SkipWithError("load failed");
+                benchmark::DoNotOptimize(library.data());
+            });
+        },
+        [&] { return Paired::Timed([&] { RawRead(setup.path()); }); });
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const BendTypeLibrary library = Loaded(setup);
+    Paired::Run(
+        state, S(Label("save", state) + QStringLiteral(" / write+fdatasync+rename")), 0,
+        [&] {
+            return Paired::Timed([&] {
+                if (!SaveBendTypeLibrary(library, setup.settings()))
+                    state.SkipWithError("save failed");
+            });
+        },
+        [&] { return Paired::Timed([&] { RawAtomicWrite(setup.path(), library.data(), library.byteSize()); }); });
+}
+
+void LoadAndSave(benchmark::State& state, const Installation& setup)
+{
+    const SystemClock clock;
+    BendTypeLibrary library;
+    if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock)
+        || !SaveBendTypeLibrary(library, setup.settings()))
+        state.SkipWithError("load or save failed");
+}
+
+// The editor's round trip: start-up load, then a save.
+void BM_LoadAndSave(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    Paired::Run(
+        state, S(Label("load+save", state) + QStringLiteral(" / cp A B && sync B")),
+        state.range(0) >= 100'000 ? 1.3 : 0, [&] { return Paired::Timed([&] { LoadAndSave(state, setup); }); },
+        [&] {
+            return Paired::Timed([&] {
+                if (Child::Run({QStringLiteral("/bin/cp"), setup.path(), copy}).status != 0
+                    || Child::Run({QStringLiteral("/bin/sync"), copy}).status != 0)
+                    state.SkipWithError("cp or sync failed");
+            });
+        });
+}
+
+void BM_LoadAndSaveRaw(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    Paired::Run(
+        state, S(Label("load+save", state) + QStringLiteral(" / read, write+fdatasync+rename")), 0,
+        [&] { return Paired::Timed([&] { LoadAndSave(state, setup); }); },
+        [&] {
+            return Paired::Timed([&] {
+                QFile in(setup.path());
+                in.open(QIODevice::ReadOnly);
+                const QByteArray bytes = in.readAll();
+                in.close();
+                RawAtomicWrite(setup.path(), bytes.constData(), bytes.size());
+            });
+        });
+}
+
+// The copy that the first load of a day makes, against cp of the same file.
+void BM_DailyBackup(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    Paired::Run(
+        state, S(Label("daily backup", state) + QStringLiteral(" / cp")), state.range(0) >= 100'000 ? 1.2 : 0,
+        [&] {
+            return Paired::Timed([&] {
+                if (!CopyFileReplacing(kLibrary, kBackup))
+                    state.SkipWithError("backup failed");
+            });
+        },
+        [&] {
+            return Paired::Timed([&] {
+                if (Child::Run({QStringLiteral("/bin/cp"), setup.path(), copy}).status != 0)
+                    state.SkipWithError("cp failed");
+            });
+        });
+}
+
+// The same copy against cp && sync: the backup is durable before it replaces the old one.
+void BM_DailyBackupSynced(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    Paired::Run(
+        state, S(Label("daily backup", state) + QStringLiteral(" / cp A B && sync B")), 0,
+        [&] {
+            return Paired::Timed([&] {
+                if (!CopyFileReplacing(kLibrary, kBackup))
+                    state.SkipWithError("backup failed");
+            });
+        },
+        [&] {
+            return Paired::Timed([&] {
+                if (Child::Run({QStringLiteral("/bin/cp"), setup.path(), copy}).status != 0
+                    || Child::Run({QStringLiteral("/bin/sync"), copy}).status != 0)
+                    state.SkipWithError("cp or sync failed");
+            });
+        });
+}
+
+// The first load of a day (backup included) against a later load.
+void BM_FirstLoadOfTheDay(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const SystemClock clock;
+    const auto load = [&] {
         BendTypeLibrary library;
         if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(library.data());
-    }
-    setBytes(state, setup.bytes().size());
+    };
+    Paired::Run(
+        state, S(Label("first load of the day", state) + QStringLiteral(" / a later load")), 0,
+        [&] {
+            setup.ageByADay();
+            return Paired::Timed(load);
+        },
+        [&] {
+            ::utimes(setup.path().toLocal8Bit().constData(), nullptr);
+            return Paired::Timed(load);
+        });
 }
 
-void BM_RawRead(benchmark::State& state)
+void Sizes(benchmark::internal::Benchmark* b)
 {
-    const Installation setup(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        QFile file(setup.hostPath());
-        if (!file.open(QIODevice::ReadOnly))
-            state.SkipWithError("open failed");
-        const QByteArray bytes = file.readAll();
-        benchmark::DoNotOptimize(bytes.constData());
-    }
-    setBytes(state, setup.bytes().size());
+    b->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 }
 
-void BM_SaveLibrary(benchmark::State& state)
-{
-    const Installation setup(static_cast<int>(state.range(0)));
-    BendTypeLibrary library;
-    LoadBendTypeLibrary(library, QString(), setup.settings(), SystemClock());
-    for (auto _ : state) {
-        if (!SaveBendTypeLibrary(library, setup.settings()))
-            state.SkipWithError("save failed");
-    }
-    setBytes(state, setup.bytes().size());
-}
-
-void BM_RawAtomicWrite(benchmark::State& state)
-{
-    const Installation setup(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        QSaveFile file(setup.hostPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(setup.bytes()) != setup.bytes().size() || !file.commit())
-            state.SkipWithError("write failed");
-    }
-    setBytes(state, setup.bytes().size());
-}
-
-// The editor's round trip (start-up load, then a save) against a plain read and atomic write.
-void BM_LoadAndSaveLibrary(benchmark::State& state)
-{
-    const Installation setup(static_cast<int>(state.range(0)));
-    const SystemClock clock;
-    for (auto _ : state) {
-        BendTypeLibrary library;
-        if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock)
-            || !SaveBendTypeLibrary(library, setup.settings()))
-            state.SkipWithError("load or save failed");
-    }
-    setBytes(state, 2 * setup.bytes().size());
-}
-
-void BM_RawReadAndAtomicWrite(benchmark::State& state)
-{
-    const Installation setup(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        QFile in(setup.hostPath());
-        if (!in.open(QIODevice::ReadOnly))
-            state.SkipWithError("open failed");
-        const QByteArray bytes = in.readAll();
-        in.close();
-        QSaveFile out(setup.hostPath());
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            state.SkipWithError("write failed");
-    }
-    setBytes(state, 2 * setup.bytes().size());
-}
-
-BENCHMARK(BM_LoadLibrary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawRead)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveLibrary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawAtomicWrite)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadAndSaveLibrary)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawReadAndAtomicWrite)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_LoadAndSave)->Apply(Sizes);
+BENCHMARK(BM_LoadAndSaveRaw)->Apply(Sizes);
+BENCHMARK(BM_DailyBackup)->Apply(Sizes);
+BENCHMARK(BM_DailyBackupSynced)->Apply(Sizes);
+BENCHMARK(BM_FirstLoadOfTheDay)->Apply(Sizes);
 
 } // namespace
 
@@ -153,5 +276,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Paired::PrintSummary();
     return 0;
 }

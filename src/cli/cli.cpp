@@ -64,7 +64,7 @@ CliPath InstalledLibraryPath()
     return ResolveCliPath(StandardLibraryPath(settings));
 }
 
-LibraryFile ReadLibraryFile(const CliPath& path)
+void OpenLibraryFile(const CliPath& path, QFile& file)
 {
     const QFileInfo fileInfo(path.host);
     if (!fileInfo.exists())
@@ -73,9 +73,15 @@ LibraryFile ReadLibraryFile(const CliPath& path)
         Fail(kExitUnreadable, path.shown() + QStringLiteral(": is a folder, not a library file"));
     if (IsPipeOrDevice(path.host))
         Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(path.shown(), PipeOrDeviceReason()));
-    QFile file(path.host);
+    file.setFileName(path.host);
     if (!file.open(QIODevice::ReadOnly))
         Fail(kExitUnreadable, QStringLiteral("cannot open %1: %2").arg(path.shown(), file.errorString()));
+}
+
+LibraryFile ReadLibraryFile(const CliPath& path)
+{
+    QFile file;
+    OpenLibraryFile(path, file);
     LibraryFile loaded{path, {}, {}};
     QString why;
     if (!ReadBendTypeLibrary(file, loaded.library, &why, &loaded.info))

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextStream>
 
+class QFile;
+
 // What the tool says and how it ends, shared by every command.
 
 // The exit codes, as --help and the README give them.
@@ -60,6 +62,8 @@ struct LibraryFile {
     LibraryReadInfo info;
 };
 
+// Opens a library file for reading, refusing what is no file. Fails with kExitUnreadable.
+void OpenLibraryFile(const CliPath& path, QFile& file);
 // Reads a library file whole, as the editor reads it. Fails with kExitUnreadable.
 LibraryFile ReadLibraryFile(const CliPath& path);
 

@@ -2,9 +2,11 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "editor/libraryscan.h"
 #include "util/codepage.h"
 #include "util/text.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,12 +66,6 @@ QString jsonRecord(int number, const BendTypeRecord& record)
     return out + u'}';
 }
 
-// A file that holds no records, or a single all-zero record as the editor writes for an empty library.
-bool isEmptyLibrary(const LibraryFile& file)
-{
-    return file.info.bytes == 0 || (file.info.bytes <= BendTypeRecord::kSize && file.library[1].isAllZero());
-}
-
 void writeJson(QTextStream& out, const QJsonDocument& document)
 {
     out << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
@@ -89,61 +85,46 @@ struct CheckResult {
     QList<Problem> problems;
 };
 
-CheckResult checkLibrary(const LibraryFile& file)
+// From one pass over the file through a small buffer: the library is never held whole.
+CheckResult checkLibrary(const LibraryScan& scan)
 {
-    const BendTypeLibrary& library = file.library;
     CheckResult result;
-    result.shortFile = file.info.bytes > 0 && file.info.bytes < BendTypeRecord::kSize;
-    result.records = result.shortFile ? 1 : file.info.wholeRecords;
-    result.trailingBytes = result.shortFile ? 0 : file.info.trailingBytes;
-    result.empty = isEmptyLibrary(file);
+    result.shortFile = scan.bytes > 0 && scan.bytes < BendTypeRecord::kSize;
+    result.records = scan.records;
+    result.trailingBytes = result.shortFile ? 0 : scan.trailingBytes;
+    // No records, or a single all-zero record as the editor writes for an empty library.
+    result.empty = scan.bytes == 0 || (scan.bytes <= BendTypeRecord::kSize && scan.firstRecordAllZero);
     const auto problem = [&](int record, const QString& text) { result.problems.append({record, text}); };
     if (result.shortFile)
         problem(1,
             QStringLiteral("the file holds %1 bytes, less than one record of %2: the editor reads them as the start "
                            "of record 1, the rest of it zero, and the next save writes that record whole")
-                .arg(file.info.bytes)
+                .arg(scan.bytes)
                 .arg(BendTypeRecord::kSize));
     if (result.trailingBytes > 0)
         problem(0,
             QStringLiteral("%1 bytes after the last whole record are ignored and gone after the next save")
                 .arg(result.trailingBytes));
-
-    // Codes in order of first appearance, with every record that holds each.
-    QStringList order;
-    QMap<QString, QList<int>> holders;
-    for (int i = 1; i <= result.records && !result.empty; ++i) {
-        const QString code = UpperCase1252(TrimAll(library[i].typeName()));
-        if (IsBlank(code)) {
+    if (!result.empty) {
+        for (const int i : scan.blankCodes)
             problem(i, QStringLiteral("record %1 has a blank code").arg(i));
-            continue;
-        }
-        if (!holders.contains(code))
-            order << code;
-        holders[code] << i;
-    }
-    for (const QString& code : order) {
-        const QList<int>& list = holders[code];
-        if (list.size() < 2)
-            continue;
-        QStringList numbers;
-        for (int i : list)
-            numbers << QString::number(i);
-        problem(list[1],
-            QStringLiteral("code %1 is held by records %2").arg(printable(code), numbers.join(QStringLiteral(", "))));
-    }
-    for (int i = 1; i <= result.records; ++i) {
-        for (int n = 1; n <= 9; ++n) {
-            const qint16 direction = library[i].bendDirection(n);
-            if (direction < 0 || direction > 4)
-                problem(i,
-                    QStringLiteral("record %1 (%2) bend direction %3 is %4, outside 0 to 4")
-                        .arg(i)
-                        .arg(printable(TrimAll(library[i].typeName())))
-                        .arg(n)
-                        .arg(direction));
+        // Duplicates in order of their first record, found on the codes' raw bytes.
+        for (const LibraryScan::Duplicate& duplicate : scan.duplicates) {
+            QStringList numbers;
+            for (const int i : duplicate.records)
+                numbers << QString::number(i);
+            problem(duplicate.records[1],
+                QStringLiteral("code %1 is held by records %2")
+                    .arg(printable(duplicate.code), numbers.join(QStringLiteral(", "))));
         }
     }
+    for (const LibraryScan::BadDirection& bad : scan.badDirections)
+        problem(bad.record,
+            QStringLiteral("record %1 (%2) bend direction %3 is %4, outside 0 to 4")
+                .arg(bad.record)
+                .arg(printable(TrimAll(bad.code)))
+                .arg(bad.element)
+                .arg(bad.value));
     return result;
 }
 
@@ -212,8 +193,13 @@ int RunDump(const DumpRequest& request, CliStreams io)
 
 int RunCheck(const CheckRequest& request, CliStreams io)
 {
-    const LibraryFile file = ReadLibraryFile(request.library);
-    const CheckResult result = checkLibrary(file);
+    QFile file;
+    OpenLibraryFile(request.library, file);
+    LibraryScan scan;
+    QString why;
+    if (!ScanBendTypeLibrary(file, scan, &why))
+        Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(request.library.shown(), printable(why)));
+    const CheckResult result = checkLibrary(scan);
     const int exit = result.problems.isEmpty() ? kExitDone : kExitProblems;
     if (request.json) {
         QJsonArray problems;
@@ -224,8 +210,8 @@ int RunCheck(const CheckRequest& request, CliStreams io)
             problems.append(problem);
         }
         writeJson(io.out,
-            QJsonDocument(QJsonObject{{QStringLiteral("file"), file.path.given},
-                {QStringLiteral("bytes"), file.info.bytes}, {QStringLiteral("records"), result.records},
+            QJsonDocument(QJsonObject{{QStringLiteral("file"), request.library.given},
+                {QStringLiteral("bytes"), scan.bytes}, {QStringLiteral("records"), result.records},
                 {QStringLiteral("trailingBytes"), result.trailingBytes}, {QStringLiteral("empty"), result.empty},
                 {QStringLiteral("problems"), problems}}));
         return exit;

@@ -14,7 +14,9 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -80,33 +82,205 @@ bool sameFile(const QString& a, const QString& b)
 } // namespace
 
 BendTypeLibrary::BendTypeLibrary(int count)
-    : m_records(static_cast<std::size_t>(std::max(count, 1)))
 {
+    // calloc: fresh pages from the system are zero already, so a library about to be read into is not
+    // filled twice.
+    m_count = std::max(count, 1);
+    m_records = static_cast<BendTypeRecord*>(std::calloc(static_cast<std::size_t>(m_count), sizeof(BendTypeRecord)));
+    if (!m_records)
+        throw std::bad_alloc();
+    m_capacity = m_count;
+}
+
+BendTypeLibrary::BendTypeLibrary(const BendTypeLibrary& other)
+    : m_index(other.m_index)
+    , m_indexStale(other.m_indexStale)
+{
+    m_records = static_cast<BendTypeRecord*>(std::malloc(static_cast<std::size_t>(other.byteSize())));
+    if (!m_records)
+        throw std::bad_alloc();
+    std::memcpy(m_records, other.m_records, static_cast<std::size_t>(other.byteSize()));
+    m_count = other.m_count;
+    m_capacity = other.m_count;
+}
+
+BendTypeLibrary::BendTypeLibrary(BendTypeLibrary&& other) noexcept
+    : m_records(std::exchange(other.m_records, nullptr))
+    , m_count(std::exchange(other.m_count, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_index(std::move(other.m_index))
+    , m_indexStale(std::exchange(other.m_indexStale, true))
+{
+    // A moved-from library still holds one blank record.
+    other = BendTypeLibrary();
+}
+
+BendTypeLibrary& BendTypeLibrary::operator=(const BendTypeLibrary& other)
+{
+    if (this != &other)
+        *this = BendTypeLibrary(other);
+    return *this;
+}
+
+BendTypeLibrary& BendTypeLibrary::operator=(BendTypeLibrary&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    std::swap(m_records, other.m_records);
+    std::swap(m_count, other.m_count);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_index, other.m_index);
+    std::swap(m_indexStale, other.m_indexStale);
+    return *this;
+}
+
+BendTypeLibrary::~BendTypeLibrary()
+{
+    release();
+}
+
+void BendTypeLibrary::release() noexcept
+{
+    std::free(m_records);
+    m_records = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+
+void BendTypeLibrary::reserve(int capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    auto* grown = static_cast<BendTypeRecord*>(
+        std::realloc(m_records, static_cast<std::size_t>(capacity) * sizeof(BendTypeRecord)));
+    if (!grown)
+        throw std::bad_alloc();
+    m_records = grown;
+    m_capacity = capacity;
 }
 
 void BendTypeLibrary::resize(int count)
 {
-    m_records.resize(static_cast<std::size_t>(std::max(count, 1)));
+    count = std::max(count, 1);
+    if (count > m_count) {
+        reserve(count);
+        std::memset(static_cast<void*>(m_records + m_count), 0,
+            static_cast<std::size_t>(count - m_count) * sizeof(BendTypeRecord));
+    }
+    m_count = count;
+    m_indexStale = true;
+}
+
+void BendTypeLibrary::append(const BendTypeRecord& record)
+{
+    if (m_count == m_capacity)
+        reserve(std::max(m_capacity + m_capacity / 2, m_capacity + 1));
+    std::memcpy(static_cast<void*>(m_records + m_count), &record, sizeof(BendTypeRecord));
+    ++m_count;
+    if (!m_indexStale) {
+        const std::uint64_t entry = static_cast<std::uint64_t>(record.codeKey()) << 32 | static_cast<std::uint32_t>(m_count);
+        m_index.insert(std::upper_bound(m_index.begin(), m_index.end(), entry), entry);
+    }
+}
+
+void BendTypeLibrary::replace(int i, const BendTypeRecord& record)
+{
+    if (i < 1 || i > m_count)
+        return;
+    const CodeKey before = m_records[i - 1].codeKey();
+    m_records[i - 1] = record;
+    const CodeKey after = record.codeKey();
+    if (m_indexStale || before == after)
+        return;
+    const std::uint64_t old = static_cast<std::uint64_t>(before) << 32 | static_cast<std::uint32_t>(i);
+    m_index.erase(std::lower_bound(m_index.begin(), m_index.end(), old));
+    const std::uint64_t entry = static_cast<std::uint64_t>(after) << 32 | static_cast<std::uint32_t>(i);
+    m_index.insert(std::upper_bound(m_index.begin(), m_index.end(), entry), entry);
+}
+
+void BendTypeLibrary::setTypeName(int i, const QString& code)
+{
+    if (i < 1 || i > m_count)
+        return;
+    BendTypeRecord record = m_records[i - 1];
+    record.setTypeName(code);
+    replace(i, record);
 }
 
 void BendTypeLibrary::remove(int i)
 {
-    if (i < 1 || i > count())
+    if (i < 1 || i > m_count)
         return;
-    if (count() == 1) {
-        m_records.front() = BendTypeRecord();
+    if (m_count == 1) {
+        replace(1, BendTypeRecord());
         return;
     }
-    m_records.erase(m_records.begin() + (i - 1));
+    std::memmove(static_cast<void*>(m_records + (i - 1)), m_records + i,
+        static_cast<std::size_t>(m_count - i) * sizeof(BendTypeRecord));
+    --m_count;
+    if (m_indexStale)
+        return;
+    // Every record after i moves down by one; the order of the entries stays.
+    const auto gone = static_cast<std::uint32_t>(i);
+    auto out = m_index.begin();
+    for (std::uint64_t entry : m_index) {
+        const auto number = static_cast<std::uint32_t>(entry);
+        if (number == gone)
+            continue;
+        *out++ = number > gone ? entry - 1 : entry;
+    }
+    m_index.erase(out, m_index.end());
+}
+
+void BendTypeLibrary::rebuildCodeIndex() const
+{
+    m_index.resize(static_cast<std::size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        m_index[static_cast<std::size_t>(i)]
+            = static_cast<std::uint64_t>(m_records[i].codeKey()) << 32 | static_cast<std::uint32_t>(i + 1);
+    std::sort(m_index.begin(), m_index.end());
+    m_indexStale = false;
+}
+
+std::pair<const std::uint64_t*, const std::uint64_t*> BendTypeLibrary::entriesOf(CodeKey key) const
+{
+    if (m_indexStale)
+        rebuildCodeIndex();
+    const std::uint64_t low = static_cast<std::uint64_t>(key) << 32;
+    const std::uint64_t high = low | 0xFFFFFFFFu;
+    const auto from = std::lower_bound(m_index.begin(), m_index.end(), low);
+    const auto to = std::upper_bound(from, m_index.end(), high);
+    return {m_index.data() + (from - m_index.begin()), m_index.data() + (to - m_index.begin())};
+}
+
+std::vector<int> BendTypeLibrary::recordsWithCode(CodeKey key) const
+{
+    const auto [from, to] = entriesOf(key);
+    std::vector<int> records;
+    records.reserve(static_cast<std::size_t>(to - from));
+    for (const std::uint64_t* e = from; e != to; ++e)
+        records.push_back(static_cast<int>(static_cast<std::uint32_t>(*e)));
+    return records;
+}
+
+std::vector<int> BendTypeLibrary::recordsWithCode(const QString& code) const
+{
+    const std::optional<CodeKey> key = CodeKeyOfText(code);
+    return key ? recordsWithCode(*key) : std::vector<int>();
 }
 
 int BendTypeLibrary::find(const QString& code) const
 {
-    for (int i = 1; i <= count(); ++i) {
-        if (SameText((*this)[i].typeName(), code))
-            return i;
-    }
-    return 0;
+    const std::optional<CodeKey> key = CodeKeyOfText(code);
+    if (!key)
+        return 0;
+    const auto [from, to] = entriesOf(*key);
+    return from == to ? 0 : static_cast<int>(static_cast<std::uint32_t>(*from));
+}
+
+bool operator==(const BendTypeLibrary& a, const BendTypeLibrary& b)
+{
+    return a.m_count == b.m_count && std::memcmp(a.m_records, b.m_records, static_cast<std::size_t>(a.byteSize())) == 0;
 }
 
 bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* error, LibraryReadInfo* info)

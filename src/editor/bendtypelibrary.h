@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -12,38 +14,74 @@ class QIODevice;
 struct ProgramSettings;
 
 // The bend types of one library file, indexed from 1 in file order. It always holds at least one record.
+// The records lie back to back as in the file. An index of the records by code answers look-ups by code
+// without a scan; every change made through the library keeps it current, and any access that could
+// change a code unseen (the writable operator[], last() and data()) has it rebuilt at the next look-up.
 class BendTypeLibrary {
 public:
     BendTypeLibrary()
-        : m_records(1)
+        : BendTypeLibrary(1)
     {
     }
     // `count` blank records, at least one.
     explicit BendTypeLibrary(int count);
+    BendTypeLibrary(const BendTypeLibrary& other);
+    BendTypeLibrary(BendTypeLibrary&& other) noexcept;
+    BendTypeLibrary& operator=(const BendTypeLibrary& other);
+    BendTypeLibrary& operator=(BendTypeLibrary&& other) noexcept;
+    ~BendTypeLibrary();
 
-    int count() const { return static_cast<int>(m_records.size()); }
-    BendTypeRecord& operator[](int i) { return m_records[static_cast<std::size_t>(i - 1)]; }
-    const BendTypeRecord& operator[](int i) const { return m_records[static_cast<std::size_t>(i - 1)]; }
-    BendTypeRecord& last() { return m_records.back(); }
-    const BendTypeRecord& last() const { return m_records.back(); }
+    int count() const { return m_count; }
+    BendTypeRecord& operator[](int i)
+    {
+        m_indexStale = true;
+        return m_records[i - 1];
+    }
+    const BendTypeRecord& operator[](int i) const { return m_records[i - 1]; }
+    BendTypeRecord& last() { return (*this)[m_count]; }
+    const BendTypeRecord& last() const { return m_records[m_count - 1]; }
+    // Record i for a change that leaves its code as it is (every field but TypeName); the index stays.
+    BendTypeRecord& recordKeepingCode(int i) { return m_records[i - 1]; }
 
     // Grows with all-zero records or drops records at the end; never below one record.
     void resize(int count);
-    void append(const BendTypeRecord& record) { m_records.push_back(record); }
+    void append(const BendTypeRecord& record);
+    // Replaces record i whole.
+    void replace(int i, const BendTypeRecord& record);
+    void setTypeName(int i, const QString& code);
     // Takes record i out, the others keeping their order; the only record is cleared instead.
     void remove(int i);
     // The first record, from 1 upwards, whose code is the same text as `code`; 0 when none is.
     int find(const QString& code) const;
+    // Every record whose code has the key, in ascending order.
+    std::vector<int> recordsWithCode(CodeKey key) const;
+    std::vector<int> recordsWithCode(const QString& code) const;
+    // Builds the index anew from the records: for whoever changed records behind the library's back.
+    void rebuildCodeIndex() const;
 
     // The records back to back, as in the file.
-    const char* data() const { return reinterpret_cast<const char*>(m_records.data()); }
-    char* data() { return reinterpret_cast<char*>(m_records.data()); }
-    qint64 byteSize() const { return static_cast<qint64>(m_records.size()) * BendTypeRecord::kSize; }
+    const char* data() const { return reinterpret_cast<const char*>(m_records); }
+    char* data()
+    {
+        m_indexStale = true;
+        return reinterpret_cast<char*>(m_records);
+    }
+    qint64 byteSize() const { return static_cast<qint64>(m_count) * BendTypeRecord::kSize; }
 
-    friend bool operator==(const BendTypeLibrary&, const BendTypeLibrary&) = default;
+    friend bool operator==(const BendTypeLibrary& a, const BendTypeLibrary& b);
 
 private:
-    std::vector<BendTypeRecord> m_records;
+    void reserve(int capacity);
+    void release() noexcept;
+    // The index entries of one key: (key << 32 | record), sorted.
+    std::pair<const std::uint64_t*, const std::uint64_t*> entriesOf(CodeKey key) const;
+
+    BendTypeRecord* m_records = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    // Sorted (key << 32 | record number); valid while m_indexStale is false.
+    mutable std::vector<std::uint64_t> m_index;
+    mutable bool m_indexStale = true;
 };
 
 // A library file larger than this is refused rather than read into memory.

@@ -20,6 +20,55 @@ int elementOffset(const BendFieldLayout& layout, int n)
 
 } // namespace
 
+namespace {
+
+// As TrimAll: a run of NULs then a run of blanks at the start; at the end a run of NULs, then a run of
+// blanks. Trimming twice can strip more than once, so a key is made from one trim only.
+void trimmedRange(const char* code, int size, int& from, int& end)
+{
+    from = 0;
+    while (from < size && code[from] == '\0')
+        ++from;
+    while (from < size && code[from] == ' ')
+        ++from;
+    end = size;
+    while (end > from && code[end - 1] == '\0')
+        --end;
+    while (end > from && code[end - 1] == ' ')
+        --end;
+}
+
+CodeKey keyOf(const char* bytes, int length)
+{
+    CodeKey key = static_cast<CodeKey>(length) << 24;
+    for (int i = 0; i < length; ++i)
+        key |= static_cast<CodeKey>(UpperCase1252(static_cast<unsigned char>(bytes[i]))) << (16 - 8 * i);
+    return key;
+}
+
+} // namespace
+
+CodeKey CodeKeyOfBytes(const char* code, int size)
+{
+    int from = 0;
+    int end = 0;
+    trimmedRange(code, std::min(size, 3), from, end);
+    return keyOf(code + from, end - from);
+}
+
+std::optional<CodeKey> CodeKeyOfText(const QString& code)
+{
+    const QByteArray bytes = EncodeWindows1252(code);
+    if (bytes.size() != code.size() || DecodeWindows1252(bytes) != code)
+        return std::nullopt;
+    int from = 0;
+    int end = 0;
+    trimmedRange(bytes.constData(), static_cast<int>(bytes.size()), from, end);
+    if (end - from > 3)
+        return std::nullopt;
+    return keyOf(bytes.constData() + from, end - from);
+}
+
 BendTypeRecord BendTypeRecord::fromBytes(const char* data)
 {
     BendTypeRecord record;

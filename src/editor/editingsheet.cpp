@@ -132,10 +132,8 @@ void EditingSheet::savearraytobtx(const BendTypeLibrary& library, const QString&
         return;
     // Every record with the code, not only the first: a later one is written over an earlier one, so the
     // end of a longer earlier value stays visible after a shorter later one.
-    for (int i = 1; i <= library.count(); ++i) {
+    for (const int i : library.recordsWithCode(currentBendType)) {
         const BendTypeRecord& record = library[i];
-        if (!SameText(record.typeName(), currentBendType))
-            continue;
         for (int n = 1; n <= kLines; ++n) {
             const std::optional<SheetLineField> f = SheetFieldForLine(n);
             if (!f)
@@ -155,10 +153,8 @@ void EditingSheet::savebtxtoarray(BendTypeLibrary& library, const QString& curre
 {
     if (IsBlank(currentBendType))
         return;
-    for (int i = 1; i <= library.count(); ++i) {
-        BendTypeRecord& record = library[i];
-        if (!SameText(record.typeName(), currentBendType))
-            continue;
+    for (const int i : library.recordsWithCode(currentBendType)) {
+        BendTypeRecord& record = library.recordKeepingCode(i);
         for (int n = 1; n <= kLines; ++n) {
             const std::optional<SheetLineField> f = SheetFieldForLine(n);
             if (!f)

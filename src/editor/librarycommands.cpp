@@ -10,12 +10,6 @@ namespace LibraryCommands {
 
 namespace {
 
-// Two codes are the same bend type exactly when their keys are equal (as SameText compares them).
-QString codeKey(const QString& typeName)
-{
-    return UpperCase1252(TrimAll(typeName));
-}
-
 QString countText(int n)
 {
     // The sign position of a non-negative number.
@@ -49,11 +43,11 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
     MergeCounts counts;
     // First holder of each code, so that a large merge file does not scan the library once per record.
     // Blank codes are never looked up and so are not held.
-    QHash<QString, int> firstHolder;
-    for (int i = 1; i <= into.count(); ++i) {
-        const QString typeName = into[i].typeName();
-        if (!IsBlank(typeName) && !firstHolder.contains(codeKey(typeName)))
-            firstHolder.insert(codeKey(typeName), i);
+    QHash<CodeKey, int> firstHolder;
+    const BendTypeLibrary& held = into;
+    for (int i = 1; i <= held.count(); ++i) {
+        if (!IsBlank(held[i].typeName()) && !firstHolder.contains(held[i].codeKey()))
+            firstHolder.insert(held[i].codeKey(), i);
     }
 
     QString answer;
@@ -63,12 +57,12 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
         const QString typeName = r.typeName();
         if (IsBlank(typeName))
             continue;
-        const QString key = codeKey(typeName);
-        const auto held = firstHolder.constFind(key);
-        if (held == firstHolder.constEnd()) {
+        const CodeKey key = r.codeKey();
+        const auto holder = firstHolder.constFind(key);
+        if (holder == firstHolder.constEnd()) {
             ++counts.added;
-            if (IsBlank(into[1].typeName())) {
-                into[1] = r;
+            if (IsBlank(held[1].typeName())) {
+                into.replace(1, r);
                 firstHolder.insert(key, 1);
             } else {
                 into.append(r);
@@ -88,7 +82,7 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
         }
         if (answer != u"N") {
             ++counts.replaced;
-            into[held.value()] = r;
+            into.replace(holder.value(), r);
         }
     }
     return counts;

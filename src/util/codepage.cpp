@@ -1,6 +1,7 @@
 #include "util/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -46,9 +47,10 @@ constexpr char16_t kHighHalf[32] = {
 QString DecodeWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        text[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighHalf[b - 0x80]) : QChar(char16_t(b));
+        out[i] = (b >= 0x80 && b < 0xA0) ? kHighHalf[b - 0x80] : char16_t(b);
     }
     return text;
 }

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include <vector>
+
 namespace {
 
 // Reading a file from outside in one go must not run away with memory: enough for any real file here.
@@ -76,6 +78,78 @@ bool flushAll(QFileDevice& file)
         left = now;
     }
     return true;
+}
+
+// Copies the rest of `source` to the end of `target`: inside the system where it can (copy_file_range,
+// no bytes through this process), else through one buffer. Nothing may sit in either's buffer yet. A
+// failure names its side (`readFailed` for the source) and, where neither file's error text carries the
+// system's reason, gives it in `why`.
+bool copyContent(QFile& source, QIODevice& target, bool& readFailed, QString& why)
+{
+    readFailed = false;
+#ifdef Q_OS_UNIX
+    auto* file = qobject_cast<QFileDevice*>(&target);
+    const int in = source.handle();
+    const int out = file ? file->handle() : -1;
+    if (in >= 0 && out >= 0) {
+        const auto failed = [&] {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        };
+#ifdef Q_OS_LINUX
+        // Some file systems (and older kernels across two of them) lack it; the buffer then goes on from
+        // wherever it stopped.
+        for (;;) {
+            const ssize_t put = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+            if (put > 0)
+                continue;
+            if (put == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL && errno != EBADF
+                && errno != ETXTBSY && errno != EPERM)
+                return failed();
+            break;
+        }
+#endif
+        std::vector<char> buffer(static_cast<std::size_t>(kCopyChunk));
+        for (;;) {
+            const ssize_t got = ::read(in, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                readFailed = true;
+                return failed();
+            }
+            if (got == 0)
+                return true;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put < 0)
+                    return failed();
+                if (put == 0) {
+                    errno = ENOSPC;
+                    return failed();
+                }
+                done += put;
+            }
+        }
+    }
+#else
+    Q_UNUSED(why);
+#endif
+    for (;;) {
+        const QByteArray chunk = source.read(kCopyChunk);
+        if (chunk.isEmpty()) {
+            readFailed = !source.atEnd() && source.error() != QFile::NoError;
+            return !readFailed;
+        }
+        if (!writeAll(target, chunk.constData(), chunk.size()))
+            return false;
+    }
 }
 
 // QSaveFile ignores a failed sync, yet a network drive or a failing disk reports lost writes only there:
@@ -312,22 +386,13 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
         return false;
     }
     bool readFailed = false;
+    QString why;
     const bool ok = SaveAtomically(
-        to,
-        [&](QIODevice& target) {
-            for (;;) {
-                const QByteArray chunk = source.read(kCopyChunk);
-                if (chunk.isEmpty()) {
-                    readFailed = !source.atEnd() && source.error() != QFile::NoError;
-                    return !readFailed;
-                }
-                if (!writeAll(target, chunk.constData(), chunk.size()))
-                    return false;
-            }
-        },
-        error);
+        to, [&](QIODevice& target) { return copyContent(source, target, readFailed, why); }, error);
     // A failure to read the source is its own, not the target's.
     if (readFailed && error)
-        *error = FileErrorText(QStringLiteral("read"), from, source.errorString());
+        *error = FileErrorText(QStringLiteral("read"), from, why.isEmpty() ? source.errorString() : why);
+    else if (!ok && !why.isEmpty() && error)
+        *error = FileErrorText(QStringLiteral("write"), to, why);
     return ok;
 }

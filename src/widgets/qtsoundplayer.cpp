@@ -16,3 +16,9 @@ void QtSoundPlayer::play(const QString& hostPath)
     m_effect->setSource(QUrl::fromLocalFile(hostPath));
     m_effect->play();
 }
+
+// The entry of the sound module, loaded by DeferredSoundPlayer.
+extern "C" Q_DECL_EXPORT SoundPlayer* bendario_make_sound_player()
+{
+    return new QtSoundPlayer;
+}

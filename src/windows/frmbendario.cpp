@@ -22,34 +22,95 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QSignalBlocker>
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Sorted as the platform's sorted list box sorts: alphabetically, without regard to case.
-class CodeItem : public QListWidgetItem {
-public:
-    explicit CodeItem(const QString& stored)
-        : m_stored(stored)
-    {
-        QString shown = stored;
-        shown.replace(QChar(u'\0'), QChar(u' '));
-        setText(shown);
-    }
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        const auto* code = dynamic_cast<const CodeItem*>(&other);
-        const QString otherText = code ? code->m_stored : other.text();
-        const int byCase = m_stored.compare(otherText, Qt::CaseInsensitive);
-        return byCase != 0 ? byCase < 0 : m_stored < otherText;
-    }
-    const QString& stored() const { return m_stored; }
+// The stored text of an entry that differs from the text it shows (one holding NULs).
+constexpr int kStoredRole = Qt::UserRole;
 
-private:
-    QString m_stored;
+// The list's order for codes of three Windows-1252 bytes, as one number per code: the ranks of its
+// characters' case foldings first, then the ranks of the characters themselves, so that comparing two
+// numbers compares as listsBefore compares the decoded codes.
+struct ByteRanks {
+    std::array<std::uint8_t, 256> folded{};
+    std::array<std::uint8_t, 256> exact{};
 };
+
+const ByteRanks& byteRanks()
+{
+    static const ByteRanks ranks = [] {
+        ByteRanks r;
+        std::array<char16_t, 256> chars{};
+        std::array<char16_t, 256> folds{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            chars[b] = DecodeWindows1252(QByteArrayView(&byte, 1))[0].unicode();
+            folds[b] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(chars[b])));
+        }
+        std::array<char16_t, 256> sortedFolds = folds;
+        std::sort(sortedFolds.begin(), sortedFolds.end());
+        std::array<char16_t, 256> sortedChars = chars;
+        std::sort(sortedChars.begin(), sortedChars.end());
+        for (int b = 0; b < 256; ++b) {
+            // Equal foldings share a rank; at most 256 distinct ones, so a rank fits a byte.
+            const auto fold = std::lower_bound(sortedFolds.begin(), sortedFolds.end(), folds[b]);
+            const auto rankOf = [&](auto it, const auto& all) {
+                int rank = 0;
+                for (auto p = all.begin(); p != it; ++p) {
+                    if (p == all.begin() || *p != *(p - 1))
+                        ++rank;
+                }
+                return rank;
+            };
+            r.folded[b] = static_cast<std::uint8_t>(rankOf(fold, sortedFolds));
+            r.exact[b] = static_cast<std::uint8_t>(
+                std::lower_bound(sortedChars.begin(), sortedChars.end(), chars[b]) - sortedChars.begin());
+        }
+        return r;
+    }();
+    return ranks;
+}
+
+// True when `shown` is the code of three bytes as the list shows it (no NULs among them).
+bool shows(const QString& shown, const char* code)
+{
+    static const std::array<char16_t, 256> decoded = [] {
+        std::array<char16_t, 256> d{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            d[b] = DecodeWindows1252(QByteArrayView(&byte, 1))[0].unicode();
+        }
+        return d;
+    }();
+    if (shown.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (shown[i].unicode() != decoded[static_cast<unsigned char>(code[i])])
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t orderKey(const char* code)
+{
+    const ByteRanks& r = byteRanks();
+    std::uint64_t folded = 0;
+    std::uint64_t exact = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto b = static_cast<unsigned char>(code[i]);
+        folded = folded << 8 | r.folded[b];
+        exact = exact << 8 | r.exact[b];
+    }
+    return folded << 24 | exact;
+}
 
 QString removedText(QString code, const QString& otherHost)
 {
@@ -63,19 +124,84 @@ QString removedText(QString code, const QString& otherHost)
 BendTypeList::BendTypeList(QWidget* parent)
     : QListWidget(parent)
 {
-    setSortingEnabled(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every entry is one line of the list's font: the list need not measure 100,000 of them.
+    setUniformItemSizes(true);
 }
 
-void BendTypeList::addCode(const QString& stored)
+bool BendTypeList::listsBefore(const QString& a, const QString& b)
 {
-    addItem(new CodeItem(stored));
+    const int byCase = a.compare(b, Qt::CaseInsensitive);
+    return byCase != 0 ? byCase < 0 : a < b;
+}
+
+void BendTypeList::setCodes(const BendTypeLibrary& library)
+{
+    const int wanted = library.count();
+    struct Entry {
+        std::uint64_t key;
+        int record;
+    };
+    std::vector<Entry> entries(static_cast<std::size_t>(wanted));
+    for (int i = 0; i < wanted; ++i)
+        entries[static_cast<std::size_t>(i)] = {orderKey(library[i + 1].bytes().data()), i + 1};
+    // Equal keys are equal codes: their order does not show.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    const auto codeOf = [&](int row) { return library[entries[static_cast<std::size_t>(row)].record].typeName(); };
+    const auto shownOf = [](QString code) { return code.replace(QChar(u'\0'), QChar(u' ')); };
+    const auto storedOf
+        = [](const QString& code) { return code.contains(QChar(u'\0')) ? QVariant(code) : QVariant(); };
+
+    // As emptying the list would: nothing selected, no current entry, the top in view. The entries the
+    // list has already take their new texts in place; the rest are added or taken away in one go each, so
+    // that 100,000 entries are neither deleted nor made anew one at a time.
+    selectionModel()->clear();
+    if (count() > wanted)
+        model()->removeRows(wanted, count() - wanted);
+    const int kept = count();
+    if (kept > 0) {
+        {
+            const QSignalBlocker quiet(model());
+            for (int row = 0; row < kept; ++row) {
+                QListWidgetItem* entry = item(row);
+                const char* bytes = library[entries[static_cast<std::size_t>(row)].record].bytes().data();
+                const bool nul = bytes[0] == 0 || bytes[1] == 0 || bytes[2] == 0;
+                // An entry that shows the code already keeps its text: no new text made for it.
+                if (!nul && !entry->data(kStoredRole).isValid() && shows(entry->text(), bytes))
+                    continue;
+                const QString code = codeOf(row);
+                entry->setText(shownOf(code));
+                // Only entries that hold NULs carry their stored text.
+                if (const QVariant v = storedOf(code); v.isValid() || entry->data(kStoredRole).isValid())
+                    entry->setData(kStoredRole, v);
+            }
+        }
+        emit model()->dataChanged(model()->index(0, 0), model()->index(kept - 1, 0));
+    }
+    if (wanted > kept) {
+        QStringList shown;
+        shown.reserve(wanted - kept);
+        std::vector<std::pair<int, QString>> withNuls;
+        for (int row = kept; row < wanted; ++row) {
+            const QString code = codeOf(row);
+            shown << shownOf(code);
+            if (code.contains(QChar(u'\0')))
+                withNuls.emplace_back(row, code);
+        }
+        insertItems(kept, shown);
+        for (const auto& [row, code] : withNuls)
+            item(row)->setData(kStoredRole, code);
+    }
+    scrollToTop();
 }
 
 QString BendTypeList::entryText(int row) const
 {
-    const auto* code = dynamic_cast<const CodeItem*>(item(row));
-    return code ? code->stored() : QString();
+    const QListWidgetItem* entry = item(row);
+    if (!entry)
+        return QString();
+    const QVariant stored = entry->data(kStoredRole);
+    return stored.isValid() ? stored.toString() : entry->text();
 }
 
 void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
@@ -342,9 +468,7 @@ void frmBendario::setupgrid()
 
 void frmBendario::btlistregenerate()
 {
-    List1->clear();
-    for (int i = 1; i <= m_library.count(); ++i)
-        List1->addCode(m_library[i].typeName());
+    List1->setCodes(std::as_const(m_library));
     List1->update();
 }
 

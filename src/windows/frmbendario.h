@@ -25,8 +25,11 @@ class BendTypeList : public QListWidget {
     Q_OBJECT
 public:
     explicit BendTypeList(QWidget* parent = nullptr);
-    // Adds the code as stored, NULs and blanks included; it shows NULs as blanks.
-    void addCode(const QString& stored);
+    // Empties the list and fills it in one go with the code of every record as stored, NULs and blanks
+    // included, in the list's sorted order; it shows NULs as blanks.
+    void setCodes(const BendTypeLibrary& library);
+    // The order the list shows texts in: without regard to case first, then by case.
+    static bool listsBefore(const QString& a, const QString& b);
     // The stored text of entry `row` (0-based).
     QString entryText(int row) const;
 

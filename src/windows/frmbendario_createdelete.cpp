@@ -5,6 +5,8 @@
 #include "util/text.h"
 #include "windows/frmbendario.h"
 
+#include <utility>
+
 void frmBendario::cmdCreateandeditnew_Click()
 {
     const QString code = LibraryCommands::NormalisedCode(m_program.dialogs.input(
@@ -39,9 +41,9 @@ void frmBendario::cmdCreateandeditnew_Click()
         }
     }
     // A blank last record is reused as it stands; otherwise the library grows by an all-zero record.
-    if (!IsBlank(m_library.last().typeName()))
+    if (!IsBlank(std::as_const(m_library).last().typeName()))
         m_library.append(BendTypeRecord());
-    m_library.last().setTypeName(code);
+    m_library.setTypeName(m_library.count(), code);
     m_currentBendType = code;
     btlistregenerate();
     newfile();

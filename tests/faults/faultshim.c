@@ -269,6 +269,18 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
     return r;
 }
 
+/* The system's in-kernel copy writes to `out` as a write would. */
+ssize_t copy_file_range(int in, off64_t* inOff, int out, off64_t* outOff, size_t n, unsigned int flags)
+{
+    REAL(ssize_t, copy_file_range, int, off64_t*, int, off64_t*, size_t, unsigned int);
+    if (!fdWatched(out))
+        return real_copy_file_range(in, inOff, out, outOff, n, flags);
+    WRITE_CHECK(out, n);
+    ssize_t r = real_copy_file_range(in, inOff, out, outOff, n, flags);
+    noteWritten(out, r);
+    return r;
+}
+
 #define CALL_CHECK(kind)                                                                                               \
     size_t none = 0;                                                                                                   \
     int e = before(kind, -1, &none);                                                                                   \

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 TEST(MainLayout, LowerPartFollowsTheWindowHeight)
@@ -26,6 +29,70 @@ TEST_F(MainWindowTest, ListsTheCodesAsTheSortedListBoxSortsThem)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
         QStringLiteral("Currently Editing Bend Type : None"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("KORDEX - BENDARIO Bend Type Library"));
+}
+
+// The stored codes of the library in the list's order, found by sorting them the slow way.
+QStringList SortedAsTheList(const BendTypeLibrary& library)
+{
+    QStringList codes;
+    for (int i = 1; i <= library.count(); ++i)
+        codes << library[i].typeName();
+    std::stable_sort(codes.begin(), codes.end(), BendTypeList::listsBefore);
+    return codes;
+}
+
+TEST_F(MainWindowTest, EveryByteOfACodeSortsAsTheSortedListBoxSortsIt)
+{
+    // Each byte first, in the middle and last, beside its own capital and small letter.
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b) {
+        for (const QByteArray& code : {QByteArray(1, char(b)) + "Ax", QByteArray("A") + char(b) + 'x',
+                 QByteArray("a") + char(b) + ' ', QByteArray("Ax") + char(b)}) {
+            QByteArray record(BendTypeRecord::kSize, '\0');
+            record.replace(0, 3, code);
+            bytes += record;
+        }
+    }
+    drives.writeFile(kParmsPath, SetupSheet());
+    drives.writeFile(kLibraryPath, bytes);
+    startWithFiles();
+    const QStringList expected = SortedAsTheList(window->library());
+    QStringList entries;
+    for (int row = 0; row < list()->count(); ++row)
+        entries << list()->entryText(row);
+    EXPECT_EQ(entries, expected);
+}
+
+TEST_F(MainWindowTest, ARefillShowsTheLibraryAsItNowIsWithNothingSelected)
+{
+    start({QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("C1")});
+    const auto refillWith = [&](const QList<QByteArray>& codes) {
+        BendTypeLibrary& library = window->library();
+        library.resize(static_cast<int>(codes.size()));
+        for (int i = 1; i <= library.count(); ++i) {
+            library[i] = BendTypeRecord();
+            std::memcpy(library[i].bytes().data(), codes[i - 1].constData(), 3);
+        }
+        window->btlistregenerate();
+    };
+    const QList<QList<QByteArray>> rounds = {
+        {QByteArray("K\0 ", 3), QByteArray("b  "), QByteArray("A  "), QByteArray("Z9 "), QByteArray("k  ")},
+        {QByteArray("b  "), QByteArray("\0\0\0", 3)},
+        {QByteArray("b  "), QByteArray("x  "), QByteArray("\0Q ", 3), QByteArray("K\0 ", 3)},
+    };
+    for (const QList<QByteArray>& codes : rounds) {
+        list()->setCurrentRow(1);
+        refillWith(codes);
+        const QStringList expected = SortedAsTheList(window->library());
+        ASSERT_EQ(list()->count(), expected.size());
+        for (int row = 0; row < list()->count(); ++row) {
+            EXPECT_EQ(list()->entryText(row), expected[row]);
+            QString shown = expected[row];
+            EXPECT_EQ(list()->item(row)->text(), shown.replace(QChar(u'\0'), QChar(u' ')));
+        }
+        EXPECT_TRUE(list()->selectedItems().isEmpty());
+        EXPECT_EQ(list()->currentRow(), -1);
+    }
 }
 
 TEST_F(MainWindowTest, StartUpMakesTheBendTypeFolderWithItsParents)

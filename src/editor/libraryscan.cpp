@@ -1,0 +1,150 @@
+#include "editor/libraryscan.h"
+
+#include "editor/bendtypelibrary.h"
+#include "util/codepage.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr qint64 kRecordSize = BendTypeRecord::kSize;
+// Whole records a read: about a megabyte, and no record split between two reads.
+constexpr qint64 kChunk = kRecordSize * 1280;
+constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
+
+// Blank as the editor judges a code: once stripped, nothing but NULs or nothing but blanks.
+bool blankKey(CodeKey key)
+{
+    const int length = static_cast<int>(key >> 24);
+    bool nuls = true;
+    bool blanks = true;
+    for (int i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(key >> (16 - 8 * i));
+        nuls = nuls && b == 0;
+        blanks = blanks && b == ' ';
+    }
+    return nuls || blanks;
+}
+
+QString keyText(CodeKey key)
+{
+    const int length = static_cast<int>(key >> 24);
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+        bytes += static_cast<char>(key >> (16 - 8 * i));
+    return DecodeWindows1252(bytes);
+}
+
+// Fills up to `length` bytes; fewer only at the device's end.
+qint64 readUpTo(QIODevice& device, char* to, qint64 length, QString* error)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = device.read(to + done, length - done);
+        if (got < 0) {
+            if (error)
+                *error = device.errorString();
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+QString tooLargeText(qint64 bytes)
+{
+    return QStringLiteral("it is too large for a bend type library (%1 bytes, at most %2 records)")
+        .arg(bytes)
+        .arg(kMaxLibraryRecords);
+}
+
+} // namespace
+
+bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
+{
+    if (!device.isOpen() || !device.isReadable()) {
+        if (error)
+            *error = QStringLiteral("the file is not open for reading");
+        return false;
+    }
+    if (!device.isSequential()) {
+        if (const qint64 size = device.size() - device.pos(); size > kMaxLibraryBytes) {
+            if (error)
+                *error = tooLargeText(size);
+            return false;
+        }
+    }
+    LibraryScan found;
+    // (key << 32 | record) of every record whose code is not blank.
+    std::vector<std::uint64_t> keys;
+    if (!device.isSequential())
+        keys.reserve(static_cast<std::size_t>(std::max<qint64>(device.size() - device.pos(), 0) / kRecordSize));
+    QByteArray buffer(static_cast<qsizetype>(kChunk), Qt::Uninitialized);
+    int record = 0;
+    const auto look = [&](const char* at) {
+        ++record;
+        if (record == 1)
+            found.firstRecordAllZero = std::all_of(at, at + kRecordSize, [](char c) { return c == 0; });
+        const CodeKey key = CodeKeyOfBytes(at, 3);
+        if (blankKey(key))
+            found.blankCodes.push_back(record);
+        else
+            keys.push_back(static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(record));
+        const BendFieldLayout& directions = LayoutOf(BendField::BendDirections);
+        for (int n = 0; n < directions.count; ++n) {
+            const char* d = at + directions.offset + 2 * n;
+            const auto value = static_cast<qint16>(
+                static_cast<quint16>(static_cast<unsigned char>(d[0]) | static_cast<unsigned char>(d[1]) << 8));
+            if (value < 0 || value > 4)
+                found.badDirections.push_back({record, DecodeWindows1252(QByteArrayView(at, 3)), n + 1, value});
+        }
+    };
+    for (;;) {
+        const qint64 got = readUpTo(device, buffer.data(), kChunk, error);
+        if (got < 0)
+            return false;
+        found.bytes += got;
+        if (found.bytes > kMaxLibraryBytes) {
+            if (error)
+                *error = tooLargeText(found.bytes);
+            return false;
+        }
+        const qint64 whole = got / kRecordSize;
+        for (qint64 k = 0; k < whole; ++k)
+            look(buffer.constData() + k * kRecordSize);
+        if (got < kChunk) {
+            found.trailingBytes = got - whole * kRecordSize;
+            break;
+        }
+    }
+    found.wholeRecords = record;
+    // 1 to 830 bytes are the start of one record, the rest of it zero, as the reader takes them.
+    if (record == 0 && found.bytes > 0) {
+        std::fill(buffer.data() + found.bytes, buffer.data() + kRecordSize, '\0');
+        look(buffer.constData());
+    }
+    found.records = record;
+
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i + 1;
+        while (j < keys.size() && keys[j] >> 32 == keys[i] >> 32)
+            ++j;
+        if (j - i > 1) {
+            LibraryScan::Duplicate duplicate{keyText(static_cast<CodeKey>(keys[i] >> 32)), {}};
+            for (std::size_t k = i; k < j; ++k)
+                duplicate.records.push_back(static_cast<int>(static_cast<std::uint32_t>(keys[k])));
+            found.duplicates.push_back(std::move(duplicate));
+        }
+        i = j;
+    }
+    std::sort(found.duplicates.begin(), found.duplicates.end(),
+        [](const LibraryScan::Duplicate& a, const LibraryScan::Duplicate& b) { return a.records[0] < b.records[0]; });
+    scan = std::move(found);
+    return true;
+}

@@ -23,8 +23,8 @@ private:
 
 double Check(benchmark::State& state, const LibraryFile& file)
 {
-    const Child::Result r = Child::Run({QStringLiteral(BENDARIO_CLI), QStringLiteral("check"), file.path()}, {},
-        false, false, true);
+    const Child::Result r
+        = Child::Run({QStringLiteral(BENDARIO_CLI), QStringLiteral("check"), file.path()}, {}, false, false, true);
     if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
         state.SkipWithError("check failed");
     return r.seconds;
@@ -36,7 +36,9 @@ void BM_CheckAgainstCp(benchmark::State& state)
     Paired::Run(
         state, "check, " + std::to_string(state.range(0)) + " records / cp of the file",
         state.range(0) >= 100'000 ? 1.5 : 0, [&] { return Check(state, file); },
-        [&] { return Child::Run({QStringLiteral("/bin/cp"), file.path(), file.copy()}).seconds; });
+        [&] {
+            return Child::Run({QStringLiteral("/bin/cp"), file.path(), file.copy()}).seconds;
+        });
 }
 
 void BM_CheckAgainstCat(benchmark::State& state)
@@ -45,7 +47,9 @@ void BM_CheckAgainstCat(benchmark::State& state)
     Paired::Run(
         state, "check, " + std::to_string(state.range(0)) + " records / cat of the file", 0,
         [&] { return Check(state, file); },
-        [&] { return Child::Run({QStringLiteral("/bin/cat"), file.path()}, {}, false, false, true).seconds; });
+        [&] {
+            return Child::Run({QStringLiteral("/bin/cat"), file.path()}, {}, false, false, true).seconds;
+        });
 }
 
 BENCHMARK(BM_CheckAgainstCp)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);

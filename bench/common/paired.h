@@ -60,8 +60,8 @@ inline double Median(std::vector<double> v)
 
 // Each callable does one run and returns the seconds it measured (use Timed for plain steps). The
 // benchmark should use UseManualTime() and a fixed number of iterations.
-inline void Run(benchmark::State& state, const std::string& what, double target,
-    const std::function<double()>& program, const std::function<double()>& anchor)
+inline void Run(benchmark::State& state, const std::string& what, double target, const std::function<double()>& program,
+    const std::function<double()>& anchor)
 {
     std::vector<double> p;
     std::vector<double> a;
@@ -104,8 +104,8 @@ inline void PrintSummary()
     std::printf("\n");
     for (const Ratio& r : Ratios()) {
         if (r.target > 0)
-            std::printf("ratio %s: %.2f%s (target <= %.2f%s) %s\n", r.what.c_str(), r.value, r.unit.c_str(),
-                r.target, r.unit.c_str(), r.value <= r.target ? "within" : "OVER");
+            std::printf("ratio %s: %.2f%s (target <= %.2f%s) %s\n", r.what.c_str(), r.value, r.unit.c_str(), r.target,
+                r.unit.c_str(), r.value <= r.target ? "within" : "OVER");
         else
             std::printf("ratio %s: %.2f%s\n", r.what.c_str(), r.value, r.unit.c_str());
     }

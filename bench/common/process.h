@@ -98,7 +98,7 @@ inline Result Run(const QStringList& argv, const QStringList& extraEnv = {}, boo
     }
     ::close(out[0]);
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     if (!untilLine || result.seconds == 0)
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

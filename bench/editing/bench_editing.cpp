@@ -3,14 +3,14 @@
 // windows are started as the program starts, on installations of their own, and stay open side by side.
 #include "common/libraries.h"
 #include "common/paired.h"
-#include "windows/frmbendario.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
+#include "state/program.h"
 #include "state/programsettings.h"
+#include "state/searchwindowopener.h"
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
-#include "state/program.h"
-#include "state/searchwindowopener.h"
+#include "windows/frmbendario.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,8 +50,8 @@ public:
         QDir().mkpath(root + QStringLiteral("/c/KORDEX/DATA/BENDING"));
         QFile::copy(QStringLiteral(BENDARIO_DEMO "/c/KORDEX/SYSTEM/PARMS.TXT"),
             root + QStringLiteral("/c/KORDEX/SYSTEM/PARMS.TXT"));
-        QFile::setPermissions(root + QStringLiteral("/c/KORDEX/SYSTEM/PARMS.TXT"),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(
+            root + QStringLiteral("/c/KORDEX/SYSTEM/PARMS.TXT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         BenchLibraries::Write(root + QStringLiteral("/c/KORDEX/DATA/BENDING/BENDARIO.DAT"), records);
         HostPaths::setDrivesFolder(root);
         m_window = std::make_unique<frmBendario>(m_program, m_search);
@@ -111,10 +111,9 @@ void BM_GridEdit(benchmark::State& state)
     int n = 0;
     const auto edits = [&](Editor& e) {
         return Paired::Timed([&] {
-                   for (int k = 0; k < kEditsPerSample; ++k)
-                       e.edit(n++);
-               })
-            / kEditsPerSample;
+            for (int k = 0; k < kEditsPerSample; ++k)
+                e.edit(n++);
+        }) / kEditsPerSample;
     };
     Paired::Run(
         state, "one grid edit, " + std::to_string(records) + " bend types / 5 bend types", records >= 100'000 ? 1.2 : 0,
@@ -128,8 +127,19 @@ void BM_ListRefill(benchmark::State& state)
     Editor& small = EditorOf(5);
     const std::string what = "start-up step: list refill (the second fill), " + std::to_string(records) + " bend types";
     Paired::Run(
-        state, what, 0, [&] { return Paired::Timed([&] { big.refillList(); QApplication::processEvents(); }); },
-        [&] { return Paired::Timed([&] { small.refillList(); QApplication::processEvents(); }); });
+        state, what, 0,
+        [&] {
+            return Paired::Timed([&] {
+                big.refillList();
+                QApplication::processEvents();
+            });
+        },
+        [&] {
+            return Paired::Timed([&] {
+                small.refillList();
+                QApplication::processEvents();
+            });
+        });
     Paired::RecordProgramMillis(state, what);
 }
 
@@ -155,7 +165,8 @@ void BM_StartupLoad(benchmark::State& state)
         });
     };
     const std::string what = "start-up step: load, " + std::to_string(state.range(0)) + " bend types";
-    Paired::Run(state, what, 0, [&] { return load(big); }, [&] { return load(small); });
+    Paired::Run(
+        state, what, 0, [&] { return load(big); }, [&] { return load(small); });
     Paired::RecordProgramMillis(state, what);
 }
 
@@ -175,7 +186,8 @@ void BM_FirstListFill(benchmark::State& state)
         return t;
     };
     const std::string what = "start-up step: first list fill, " + std::to_string(state.range(0)) + " bend types";
-    Paired::Run(state, what, 0, [&] { return fill(big); }, [&] { return fill(small); });
+    Paired::Run(
+        state, what, 0, [&] { return fill(big); }, [&] { return fill(small); });
     Paired::RecordProgramMillis(state, what);
 }
 

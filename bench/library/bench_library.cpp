@@ -75,7 +75,7 @@ std::string S(const QString& s)
 void RawRead(const QString& path)
 {
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     ::fstat(fd, &st);
     char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(st.st_size)));
     for (off_t done = 0; done < st.st_size;) {

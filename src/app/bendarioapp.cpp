@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "state/program.h"
+#include "widgets/deferredsoundplayer.h"
 #include "widgets/modalrunner.h"
 #include "widgets/qtmousepointer.h"
-#include "widgets/deferredsoundplayer.h"
 #include "widgets/qtuserdialogs.h"
 #include "widgets/singleinstance.h"
 #include "widgets/windowrole.h"

@@ -178,7 +178,8 @@ void BendTypeLibrary::append(const BendTypeRecord& record)
     std::memcpy(static_cast<void*>(m_records + m_count), &record, sizeof(BendTypeRecord));
     ++m_count;
     if (!m_indexStale) {
-        const std::uint64_t entry = static_cast<std::uint64_t>(record.codeKey()) << 32 | static_cast<std::uint32_t>(m_count);
+        const std::uint64_t entry
+            = static_cast<std::uint64_t>(record.codeKey()) << 32 | static_cast<std::uint32_t>(m_count);
         m_index.insert(std::upper_bound(m_index.begin(), m_index.end(), entry), entry);
     }
 }

@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QtMath>
 
 #include <algorithm>
@@ -149,8 +149,7 @@ void BendTypeList::setCodes(const BendTypeLibrary& library)
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     const auto codeOf = [&](int row) { return library[entries[static_cast<std::size_t>(row)].record].typeName(); };
     const auto shownOf = [](QString code) { return code.replace(QChar(u'\0'), QChar(u' ')); };
-    const auto storedOf
-        = [](const QString& code) { return code.contains(QChar(u'\0')) ? QVariant(code) : QVariant(); };
+    const auto storedOf = [](const QString& code) { return code.contains(QChar(u'\0')) ? QVariant(code) : QVariant(); };
 
     // As emptying the list would: nothing selected, no current entry, the top in view. The entries the
     // list has already take their new texts in place; the rest are added or taken away in one go each, so

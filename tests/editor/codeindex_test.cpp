@@ -45,7 +45,9 @@ TEST(CodeKey, OfTextMatchesTheRecordThatCarriesIt)
     const Case cases[] = {
         {QStringLiteral("h51"), QByteArray("H51")},
         {QStringLiteral("  z7 "), QByteArray("Z7 ")},
-        {QString(QChar(0xE9)) + QStringLiteral("1"), QByteArray("\xC9" "1 ")},
+        {QString(QChar(0xE9)) + QStringLiteral("1"),
+            QByteArray("\xC9"
+                       "1 ")},
         {QString(QChar(0x0178)), QByteArray("\xFF\0\0", 3)},
         {QStringLiteral("ABCD"), QByteArray()},
         {QString(QChar(0x03A9)) + QStringLiteral("1"), QByteArray()}, // Greek, not in the code page
@@ -95,7 +97,8 @@ void ExpectIndexAgreesWithScan(const BendTypeLibrary& library, const std::string
     for (const QString& code : kCodes) {
         ASSERT_EQ(library.recordsWithCode(code), Scan(library, code)) << code.toStdString() << " after " << after;
         const std::vector<int> scanned = Scan(library, code);
-        ASSERT_EQ(library.find(code), scanned.empty() ? 0 : scanned.front()) << code.toStdString() << " after " << after;
+        ASSERT_EQ(library.find(code), scanned.empty() ? 0 : scanned.front())
+            << code.toStdString() << " after " << after;
     }
 }
 

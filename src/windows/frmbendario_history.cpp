@@ -37,10 +37,8 @@ void frmBendario::resetEditHistory()
     m_redo.clear();
     m_editedRecords.clear();
     if (!IsBlank(m_currentBendType)) {
-        for (int i = 1; i <= m_library.count(); ++i) {
-            if (SameText(m_library[i].typeName(), m_currentBendType))
-                m_editedRecords << i;
-        }
+        for (const int i : m_library.recordsWithCode(m_currentBendType))
+            m_editedRecords << i;
     }
     m_editState = captureEditState();
 }
@@ -85,7 +83,7 @@ void frmBendario::applyEditStep(const EditStep& step, bool forward)
     }
     for (const EditStep::Record& r : step.records) {
         if (r.index <= m_library.count())
-            m_library[r.index] = forward ? r.after : r.before;
+            m_library.replace(r.index, forward ? r.after : r.before);
     }
     m_editState = captureEditState();
     vaSpread1->setActiveCell(step.col, step.row);

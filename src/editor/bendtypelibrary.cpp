@@ -171,8 +171,10 @@ void BendTypeLibrary::resize(int count)
     m_indexStale = true;
 }
 
-void BendTypeLibrary::append(const BendTypeRecord& record)
+void BendTypeLibrary::append(const BendTypeRecord& given)
 {
+    // The record may be one of ours, which growing the block would move away.
+    const BendTypeRecord record = given;
     if (m_count == m_capacity)
         reserve(std::max(m_capacity + m_capacity / 2, m_capacity + 1));
     std::memcpy(static_cast<void*>(m_records + m_count), &record, sizeof(BendTypeRecord));

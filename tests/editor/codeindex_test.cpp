@@ -122,10 +122,18 @@ TEST(CodeIndex, StaysCurrentThroughEveryChange)
         std::string what;
         switch (random.bounded(9)) {
         case 0: {
-            const BendTypeRecord r = Record(code(), QString::number(step));
-            library.append(r);
-            model.push_back(r);
-            what = "append";
+            if (step % 2) {
+                const BendTypeRecord r = Record(code(), QString::number(step));
+                library.append(r);
+                model.push_back(r);
+                what = "append";
+            } else {
+                // One of its own records, which growing may move.
+                const int i = at();
+                library.append(std::as_const(library)[i]);
+                model.push_back(model[std::size_t(i - 1)]);
+                what = "append of its own record";
+            }
             break;
         }
         case 1: {

@@ -13,7 +13,12 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -79,6 +84,24 @@ bool sameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(HostPaths::toHost(b)).canonicalFilePath();
 }
 
+// A large library is read into memory the system has not handed out yet: with large pages it faults in a
+// few dozen steps rather than one per 4 KB page.
+void adviseLargePages(void* block, std::size_t bytes)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t kLarge = 2u << 20;
+    if (bytes < 4 * kLarge)
+        return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+}
+
 } // namespace
 
 BendTypeLibrary::BendTypeLibrary(int count)
@@ -90,6 +113,7 @@ BendTypeLibrary::BendTypeLibrary(int count)
     if (!m_records)
         throw std::bad_alloc();
     m_capacity = m_count;
+    adviseLargePages(m_records, static_cast<std::size_t>(m_count) * sizeof(BendTypeRecord));
 }
 
 BendTypeLibrary::BendTypeLibrary(const BendTypeLibrary& other)

@@ -42,6 +42,8 @@ constexpr int kStoredRole = Qt::UserRole;
 struct ByteRanks {
     std::array<std::uint8_t, 256> folded{};
     std::array<std::uint8_t, 256> exact{};
+    // The byte of each exact rank: a code's bytes come back from its number.
+    std::array<char, 256> byteOfExact{};
 };
 
 const ByteRanks& byteRanks()
@@ -73,6 +75,7 @@ const ByteRanks& byteRanks()
             r.folded[b] = static_cast<std::uint8_t>(rankOf(fold, sortedFolds));
             r.exact[b] = static_cast<std::uint8_t>(
                 std::lower_bound(sortedChars.begin(), sortedChars.end(), chars[b]) - sortedChars.begin());
+            r.byteOfExact[r.exact[b]] = static_cast<char>(b);
         }
         return r;
     }();
@@ -147,7 +150,17 @@ void BendTypeList::setCodes(const BendTypeLibrary& library)
         entries[static_cast<std::size_t>(i)] = {orderKey(library[i + 1].bytes().data()), i + 1};
     // Equal keys are equal codes: their order does not show.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    const auto codeOf = [&](int row) { return library[entries[static_cast<std::size_t>(row)].record].typeName(); };
+    // A code's bytes from its number, so that filling in sorted order does not go back to the records.
+    const auto bytesOf = [&](int row) {
+        const ByteRanks& ranks = byteRanks();
+        const std::uint64_t key = entries[static_cast<std::size_t>(row)].key;
+        return std::array<char, 3>{
+            ranks.byteOfExact[(key >> 16) & 0xFF], ranks.byteOfExact[(key >> 8) & 0xFF], ranks.byteOfExact[key & 0xFF]};
+    };
+    const auto codeOf = [&](int row) {
+        const std::array<char, 3> bytes = bytesOf(row);
+        return DecodeWindows1252(QByteArrayView(bytes.data(), 3));
+    };
     const auto shownOf = [](QString code) { return code.replace(QChar(u'\0'), QChar(u' ')); };
     const auto storedOf = [](const QString& code) { return code.contains(QChar(u'\0')) ? QVariant(code) : QVariant(); };
 
@@ -163,7 +176,8 @@ void BendTypeList::setCodes(const BendTypeLibrary& library)
             const QSignalBlocker quiet(model());
             for (int row = 0; row < kept; ++row) {
                 QListWidgetItem* entry = item(row);
-                const char* bytes = library[entries[static_cast<std::size_t>(row)].record].bytes().data();
+                const std::array<char, 3> raw = bytesOf(row);
+                const char* bytes = raw.data();
                 const bool nul = bytes[0] == 0 || bytes[1] == 0 || bytes[2] == 0;
                 // An entry that shows the code already keeps its text: no new text made for it.
                 if (!nul && !entry->data(kStoredRole).isValid() && shows(entry->text(), bytes))

@@ -205,7 +205,7 @@ void BendTypeLibrary::append(const BendTypeRecord& given)
     ++m_count;
     if (!m_indexStale) {
         const std::uint64_t entry
-            = static_cast<std::uint64_t>(record.codeKey()) << 32 | static_cast<std::uint32_t>(m_count);
+            = static_cast<std::uint64_t>(record.typeNameKey()) << 32 | static_cast<std::uint32_t>(m_count);
         m_index.insert(std::upper_bound(m_index.begin(), m_index.end(), entry), entry);
     }
 }
@@ -214,9 +214,9 @@ void BendTypeLibrary::replace(int i, const BendTypeRecord& record)
 {
     if (i < 1 || i > m_count)
         return;
-    const CodeKey before = m_records[i - 1].codeKey();
+    const TypeNameKey before = m_records[i - 1].typeNameKey();
     m_records[i - 1] = record;
-    const CodeKey after = record.codeKey();
+    const TypeNameKey after = record.typeNameKey();
     if (m_indexStale || before == after)
         return;
     const std::uint64_t old = static_cast<std::uint64_t>(before) << 32 | static_cast<std::uint32_t>(i);
@@ -264,12 +264,12 @@ void BendTypeLibrary::rebuildCodeIndex() const
     m_index.resize(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i)
         m_index[static_cast<std::size_t>(i)]
-            = static_cast<std::uint64_t>(m_records[i].codeKey()) << 32 | static_cast<std::uint32_t>(i + 1);
+            = static_cast<std::uint64_t>(m_records[i].typeNameKey()) << 32 | static_cast<std::uint32_t>(i + 1);
     std::sort(m_index.begin(), m_index.end());
     m_indexStale = false;
 }
 
-std::pair<const std::uint64_t*, const std::uint64_t*> BendTypeLibrary::entriesOf(CodeKey key) const
+std::pair<const std::uint64_t*, const std::uint64_t*> BendTypeLibrary::entriesOf(TypeNameKey key) const
 {
     if (m_indexStale)
         rebuildCodeIndex();
@@ -280,7 +280,7 @@ std::pair<const std::uint64_t*, const std::uint64_t*> BendTypeLibrary::entriesOf
     return {m_index.data() + (from - m_index.begin()), m_index.data() + (to - m_index.begin())};
 }
 
-std::vector<int> BendTypeLibrary::recordsWithCode(CodeKey key) const
+std::vector<int> BendTypeLibrary::recordsWithCode(TypeNameKey key) const
 {
     const auto [from, to] = entriesOf(key);
     std::vector<int> records;
@@ -292,13 +292,13 @@ std::vector<int> BendTypeLibrary::recordsWithCode(CodeKey key) const
 
 std::vector<int> BendTypeLibrary::recordsWithCode(const QString& code) const
 {
-    const std::optional<CodeKey> key = CodeKeyOfText(code);
+    const std::optional<TypeNameKey> key = TypeNameKeyOfText(code);
     return key ? recordsWithCode(*key) : std::vector<int>();
 }
 
 int BendTypeLibrary::find(const QString& code) const
 {
-    const std::optional<CodeKey> key = CodeKeyOfText(code);
+    const std::optional<TypeNameKey> key = TypeNameKeyOfText(code);
     if (!key)
         return 0;
     const auto [from, to] = entriesOf(*key);

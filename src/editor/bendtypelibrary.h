@@ -54,7 +54,7 @@ public:
     // The first record, from 1 upwards, whose code is the same text as `code`; 0 when none is.
     int find(const QString& code) const;
     // Every record whose code has the key, in ascending order.
-    std::vector<int> recordsWithCode(CodeKey key) const;
+    std::vector<int> recordsWithCode(TypeNameKey key) const;
     std::vector<int> recordsWithCode(const QString& code) const;
     // Builds the index anew from the records: for whoever changed records behind the library's back.
     void rebuildCodeIndex() const;
@@ -74,7 +74,7 @@ private:
     void reserve(int capacity);
     void release() noexcept;
     // The index entries of one key: (key << 32 | record), sorted.
-    std::pair<const std::uint64_t*, const std::uint64_t*> entriesOf(CodeKey key) const;
+    std::pair<const std::uint64_t*, const std::uint64_t*> entriesOf(TypeNameKey key) const;
 
     BendTypeRecord* m_records = nullptr;
     int m_count = 0;

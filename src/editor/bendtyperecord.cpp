@@ -38,17 +38,17 @@ void trimmedRange(const char* code, int size, int& from, int& end)
         --end;
 }
 
-CodeKey keyOf(const char* bytes, int length)
+TypeNameKey keyOf(const char* bytes, int length)
 {
-    CodeKey key = static_cast<CodeKey>(length) << 24;
+    TypeNameKey key = static_cast<TypeNameKey>(length) << 24;
     for (int i = 0; i < length; ++i)
-        key |= static_cast<CodeKey>(UpperCase1252(static_cast<unsigned char>(bytes[i]))) << (16 - 8 * i);
+        key |= static_cast<TypeNameKey>(UpperCase1252(static_cast<unsigned char>(bytes[i]))) << (16 - 8 * i);
     return key;
 }
 
 } // namespace
 
-CodeKey CodeKeyOfBytes(const char* code, int size)
+TypeNameKey TypeNameKeyOfBytes(const char* code, int size)
 {
     int from = 0;
     int end = 0;
@@ -56,7 +56,7 @@ CodeKey CodeKeyOfBytes(const char* code, int size)
     return keyOf(code + from, end - from);
 }
 
-std::optional<CodeKey> CodeKeyOfText(const QString& code)
+std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code)
 {
     const QByteArray bytes = EncodeWindows1252(code);
     if (bytes.size() != code.size() || DecodeWindows1252(bytes) != code)

@@ -62,12 +62,12 @@ constexpr const BendFieldLayout& LayoutOf(BendField field)
 // Two bend type codes name the same bend type exactly when their keys are equal: NULs and blanks
 // stripped from both ends as TrimAll strips them, then upper-cased byte by byte. A key holds the
 // length (0 to 3) above the bytes, so that it works on the raw bytes of a record without decoding.
-using CodeKey = std::uint32_t;
+using TypeNameKey = std::uint32_t;
 // The key of the first `size` bytes, at most 3 (a record's code).
-CodeKey CodeKeyOfBytes(const char* code, int size);
+TypeNameKey TypeNameKeyOfBytes(const char* code, int size);
 // The key of a code given as text; none when no record can carry it (longer than a record's code
 // once trimmed, or holding a character Windows-1252 lacks).
-std::optional<CodeKey> CodeKeyOfText(const QString& code);
+std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code);
 
 // One bend type as its disk image. Texts are one byte per character in Windows-1252; a field the program
 // does not write (Spare above all) is carried byte for byte. A new record is all zero bytes.
@@ -97,7 +97,7 @@ public:
     void setRaw(BendField field, int n, const QByteArray& bytes);
 
     QString typeName() const { return text(BendField::TypeName); }
-    CodeKey codeKey() const { return CodeKeyOfBytes(m_bytes.data(), 3); }
+    TypeNameKey typeNameKey() const { return TypeNameKeyOfBytes(m_bytes.data(), 3); }
     void setTypeName(const QString& code) { setText(BendField::TypeName, 1, code); }
     QString heavyLight() const { return text(BendField::HeavyLight); }
     void setHeavyLight(const QString& v) { setText(BendField::HeavyLight, 1, v); }

@@ -43,11 +43,11 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
     MergeCounts counts;
     // First holder of each code, so that a large merge file does not scan the library once per record.
     // Blank codes are never looked up and so are not held.
-    QHash<CodeKey, int> firstHolder;
+    QHash<TypeNameKey, int> firstHolder;
     const BendTypeLibrary& held = into;
     for (int i = 1; i <= held.count(); ++i) {
-        if (!IsBlank(held[i].typeName()) && !firstHolder.contains(held[i].codeKey()))
-            firstHolder.insert(held[i].codeKey(), i);
+        if (!IsBlank(held[i].typeName()) && !firstHolder.contains(held[i].typeNameKey()))
+            firstHolder.insert(held[i].typeNameKey(), i);
     }
 
     QString answer;
@@ -57,7 +57,7 @@ MergeCounts MergeBendTypes(BendTypeLibrary& into, const BendTypeLibrary& from, c
         const QString typeName = r.typeName();
         if (IsBlank(typeName))
             continue;
-        const CodeKey key = r.codeKey();
+        const TypeNameKey key = r.typeNameKey();
         const auto holder = firstHolder.constFind(key);
         if (holder == firstHolder.constEnd()) {
             ++counts.added;

@@ -16,7 +16,7 @@ constexpr qint64 kChunk = kRecordSize * 1280;
 constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 
 // Blank as the editor judges a code: once stripped, nothing but NULs or nothing but blanks.
-bool blankKey(CodeKey key)
+bool blankKey(TypeNameKey key)
 {
     const int length = static_cast<int>(key >> 24);
     bool nuls = true;
@@ -29,7 +29,7 @@ bool blankKey(CodeKey key)
     return nuls || blanks;
 }
 
-QString keyText(CodeKey key)
+QString keyText(TypeNameKey key)
 {
     const int length = static_cast<int>(key >> 24);
     QByteArray bytes;
@@ -90,7 +90,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         ++record;
         if (record == 1)
             found.firstRecordAllZero = std::all_of(at, at + kRecordSize, [](char c) { return c == 0; });
-        const CodeKey key = CodeKeyOfBytes(at, 3);
+        const TypeNameKey key = TypeNameKeyOfBytes(at, 3);
         if (blankKey(key))
             found.blankCodes.push_back(record);
         else
@@ -136,7 +136,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         while (j < keys.size() && keys[j] >> 32 == keys[i] >> 32)
             ++j;
         if (j - i > 1) {
-            LibraryScan::Duplicate duplicate{keyText(static_cast<CodeKey>(keys[i] >> 32)), {}};
+            LibraryScan::Duplicate duplicate{keyText(static_cast<TypeNameKey>(keys[i] >> 32)), {}};
             for (std::size_t k = i; k < j; ++k)
                 duplicate.records.push_back(static_cast<int>(static_cast<std::uint32_t>(keys[k])));
             found.duplicates.push_back(std::move(duplicate));

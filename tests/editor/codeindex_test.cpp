@@ -24,19 +24,19 @@ std::vector<QByteArray> SampleCodes()
     return codes;
 }
 
-TEST(CodeKey, EqualExactlyWhenTheCodesAreTheSameText)
+TEST(TypeNameKey, EqualExactlyWhenTheCodesAreTheSameText)
 {
     const std::vector<QByteArray> codes = SampleCodes();
     for (const QByteArray& a : codes) {
         for (const QByteArray& b : codes) {
             const bool same = SameText(DecodeWindows1252(a), DecodeWindows1252(b));
-            ASSERT_EQ(CodeKeyOfBytes(a.constData(), 3) == CodeKeyOfBytes(b.constData(), 3), same)
+            ASSERT_EQ(TypeNameKeyOfBytes(a.constData(), 3) == TypeNameKeyOfBytes(b.constData(), 3), same)
                 << a.toHex().toStdString() << " against " << b.toHex().toStdString();
         }
     }
 }
 
-TEST(CodeKey, OfTextMatchesTheRecordThatCarriesIt)
+TEST(TypeNameKey, OfTextMatchesTheRecordThatCarriesIt)
 {
     struct Case {
         QString text;
@@ -54,13 +54,13 @@ TEST(CodeKey, OfTextMatchesTheRecordThatCarriesIt)
         {QString(), QByteArray("\0\0\0", 3)},
     };
     for (const Case& c : cases) {
-        const std::optional<CodeKey> key = CodeKeyOfText(c.text);
+        const std::optional<TypeNameKey> key = TypeNameKeyOfText(c.text);
         if (c.record.isEmpty()) {
             EXPECT_FALSE(key) << c.text.toStdString();
             continue;
         }
         ASSERT_TRUE(key) << c.text.toStdString();
-        EXPECT_EQ(*key, CodeKeyOfBytes(c.record.constData(), 3)) << c.text.toStdString();
+        EXPECT_EQ(*key, TypeNameKeyOfBytes(c.record.constData(), 3)) << c.text.toStdString();
     }
 }
 

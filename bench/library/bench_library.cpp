@@ -5,6 +5,7 @@
 #include "common/paired.h"
 #include "common/process.h"
 #include "editor/bendtypelibrary.h"
+#include "editor/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
@@ -171,6 +172,38 @@ void BM_LoadAndSave(benchmark::State& state)
         });
 }
 
+// The round trip as the editor makes it on a shared library: load, then the save with its lock and merge
+// check (nothing changed elsewhere), against cp && sync.
+void BM_LoadAndSharedSave(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    const SystemClock clock;
+    Paired::Run(
+        state, S(Label("load+shared save", state) + QStringLiteral(" / cp A B && sync B")),
+        state.range(0) >= 100'000 ? 1.3 : 0,
+        [&] {
+            return Paired::Timed([&] {
+                BendTypeLibrary library;
+                SharedLibraryFile shared;
+                if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
+                    state.SkipWithError("load failed");
+                shared.setBase(library);
+                const SharedSaveResult saved = shared.save(
+                    library, setup.settings(), [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
+                if (!saved.saved)
+                    state.SkipWithError("shared save failed");
+            });
+        },
+        [&] {
+            return Paired::Timed([&] {
+                if (Child::Run({QStringLiteral("/bin/cp"), setup.path(), copy}).status != 0
+                    || Child::Run({QStringLiteral("/bin/sync"), copy}).status != 0)
+                    state.SkipWithError("cp or sync failed");
+            });
+        });
+}
+
 void BM_LoadAndSaveRaw(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
@@ -261,6 +294,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_LoadAndSave)->Apply(Sizes);
+BENCHMARK(BM_LoadAndSharedSave)->Apply(Sizes);
 BENCHMARK(BM_LoadAndSaveRaw)->Apply(Sizes);
 BENCHMARK(BM_DailyBackup)->Apply(Sizes);
 BENCHMARK(BM_DailyBackupSynced)->Apply(Sizes);

@@ -15,15 +15,14 @@ bool isDriveLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Appends the components to base, matching each against the entries that exist there.
+// Appends the components to base, matching each against the entries that exist there. The components are
+// clean: no ".", no "..", none empty.
 QString resolveComponents(QString base, const QStringList& components)
 {
     bool exists = QFileInfo(base).isDir();
     for (const QString& component : components) {
-        if (component.isEmpty())
-            continue;
         QString chosen = component;
-        if (exists && component != u"." && component != u"..") {
+        if (exists) {
             QDir dir(base);
             const QStringList entries
                 = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -42,12 +41,62 @@ QString resolveComponents(QString base, const QStringList& components)
     return base;
 }
 
-QStringList splitComponents(const QString& text)
+bool isSeparator(QChar c)
 {
-    QString t = text;
-    t.replace(u'\\', u'/');
-    return t.split(u'/', Qt::SkipEmptyParts);
+    return c == u'\\' || c == u'/';
 }
+
+// The components below a root, as Windows resolves them on the text before any file is touched: "." goes,
+// ".." takes the one before it and never goes above the root, a single trailing dot of a component goes,
+// and the last component loses all its trailing dots and blanks unless the path ends in a separator.
+QStringList cleanComponents(const QString& rest)
+{
+    QString t = rest;
+    t.replace(u'\\', u'/');
+    const bool endsInSeparator = t.endsWith(u'/');
+    QStringList out;
+    for (const QString& component : t.split(u'/', Qt::SkipEmptyParts)) {
+        if (component == u".")
+            continue;
+        if (component == u"..") {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out << component;
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString& c = out[i];
+        if (i + 1 == out.size() && !endsInSeparator) {
+            while (!c.isEmpty() && (c.endsWith(u'.') || c.endsWith(u' ')))
+                c.chop(1);
+        } else if (c.endsWith(u'.') && !(c.size() >= 2 && c[c.size() - 2] == u'.')) {
+            c.chop(1);
+        }
+    }
+    // A last component of dots and blanks alone names the folder it lies in.
+    out.removeAll(QString());
+    return out;
+}
+
+// A server or share name that the host would read as a way up or as no name at all.
+bool isBadRootName(const QString& name)
+{
+    return name.isEmpty() || name == u"." || name == u"..";
+}
+
+#ifndef Q_OS_WIN
+// A path of the current folder's drive or share when the process stands on one, else nothing.
+QString currentFolderOnADrive()
+{
+    const QString current = HostPaths::currentFolder();
+    if (current.size() >= 2 && current[1] == u':')
+        return current;
+    if (current.startsWith(QStringLiteral("\\\\")))
+        return current;
+    return QString();
+}
+#endif
 
 } // namespace
 
@@ -158,20 +207,39 @@ QString toHost(const QString& windowsPath)
     const QString& p = windowsPath;
     const QString drives = drivesFolder();
 
-    // "\\server\share\rest"
-    if (p.size() >= 2 && (p[0] == u'\\' || p[0] == u'/') && (p[1] == u'\\' || p[1] == u'/'))
-        return resolveComponents(drives + QStringLiteral("/unc"), splitComponents(p.mid(2)));
+    // A NUL ends the name where the host reads it, which Windows refuses as an invalid name.
+    if (p.contains(QChar(u'\0')))
+        return QString();
+
+    // "\\server\share\rest"; "\\?\" and "\\.\" name devices and raw paths, which are no files here.
+    if (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1])) {
+        // Server and share make the root; the rest cannot climb over it.
+        QString names[2];
+        qsizetype i = 2;
+        for (QString& name : names) {
+            while (i < p.size() && isSeparator(p[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < p.size() && !isSeparator(p[i]))
+                ++i;
+            name = p.mid(start, i - start);
+        }
+        if (isBadRootName(names[0]) || isBadRootName(names[1]) || names[0] == u"?")
+            return QString();
+        return resolveComponents(
+            drives + QStringLiteral("/unc"), QStringList{names[0], names[1]} + cleanComponents(p.mid(i)));
+    }
 
     // "D:\rest" and the drive-relative "A:rest", both taken from the drive's root.
     if (p.size() >= 2 && p[1] == u':' && isDriveLetter(p[0])) {
         const QString root = drives + u'/' + p[0].toLower();
-        return resolveComponents(root, splitComponents(p.mid(2)));
+        return resolveComponents(root, cleanComponents(p.mid(2)));
     }
 
     // "\rest" lies on the current drive.
-    if (!p.isEmpty() && (p[0] == u'\\' || p[0] == u'/')) {
+    if (!p.isEmpty() && isSeparator(p[0])) {
         const QString root = drives + u'/' + currentDrive().left(1).toLower();
-        return resolveComponents(root, splitComponents(p));
+        return resolveComponents(root, cleanComponents(p));
     }
 
     // Relative to the process's current folder. When that folder is gone there is nothing to be relative
@@ -179,7 +247,12 @@ QString toHost(const QString& windowsPath)
     const QString cwd = QDir::currentPath();
     if (p.isEmpty() || cwd.isEmpty())
         return QString();
-    return resolveComponents(cwd, splitComponents(p));
+    // On a drive or share the current folder's path goes in front, so ".." stops at that root; elsewhere
+    // the current folder is the root.
+    const QString onDrive = currentFolderOnADrive();
+    if (!onDrive.isEmpty())
+        return toHost(onDrive + u'\\' + p);
+    return resolveComponents(cwd, cleanComponents(p));
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,81 @@ TEST_F(HostPathsTest, DriveThroughALinkIsFollowed)
     EXPECT_TRUE(QFile::exists(HostPaths::toHost(QStringLiteral("E:\\kordex"))));
     EXPECT_EQ(HostPaths::fromHost(root() + QStringLiteral("/e/KORDEX")), QStringLiteral("E:\\KORDEX"));
     EXPECT_EQ(HostPaths::fromHost(root() + QStringLiteral("/d")), QStringLiteral("D:\\"));
+}
+
+// Windows resolves "." and ".." on the text, never above the root of the drive or the share.
+TEST_F(HostPathsTest, DotsResolveOnTheTextWithinTheRoot)
+{
+    struct Case {
+        const char16_t* path;
+        const char16_t* host; // below the drives folder; nullptr: refused
+    };
+    const Case cases[] = {
+        {u"C:\\..\\..\\..\\..\\tmp\\x", u"/c/tmp/x"},
+        {u"c:/../etc/passwd", u"/c/etc/passwd"},
+        {u"C:\\KORDEX\\..\\..\\SYSTEM\\PARMS.TXT", u"/c/SYSTEM/PARMS.TXT"},
+        {u"C:\\KORDEX\\.\\DATA\\\\\\BENDING\\", u"/c/KORDEX/DATA/BENDING"},
+        {u"C:..\\..\\x", u"/c/x"},
+        {u"C:\\a\\b\\..\\..\\..\\c", u"/c/c"},
+        {u"D:\\KORDEX\\/.\\/..\\X", u"/d/X"},
+        {u"C:\\..", u"/c"},
+        {u"\\..\\..\\KORDEX", u"/c/KORDEX"},
+        {u"/KORDEX/../../../x", u"/c/x"},
+        {u"\\\\server\\share\\..\\..\\x", u"/unc/server/share/x"},
+        {u"//server/share/../other/x", u"/unc/server/share/other/x"},
+        {u"\\\\server\\\\share\\a\\..\\..\\..", u"/unc/server/share"},
+        {u"\\/server/\\share\\..\\x", u"/unc/server/share/x"},
+        // Trailing dots and blanks: a single dot of any component, and all of them on the last one.
+        {u"C:\\KORDEX.\\DATA. .", u"/c/KORDEX/DATA"},
+        {u"C:\\KORDEX..\\x", u"/c/KORDEX../x"},
+        {u"C:\\a\\...\\x", u"/c/a/.../x"},
+        {u"C:\\a\\...", u"/c/a"},
+        {u"C:\\a\\.. .", u"/c/a"},
+        {u"C:\\a\\.. \\x", u"/c/a/.. /x"},
+        {u"C:\\a\\name \\", u"/c/a/name "},
+        {u"C:\\a\\name. \\x", u"/c/a/name. /x"},
+        // Raw and device paths, and a share without a name.
+        {u"\\\\?\\C:\\x", nullptr},
+        {u"//?/C:/x", nullptr},
+        {u"\\\\.\\C:\\x", nullptr},
+        {u"\\\\.\\PIPE\\x", nullptr},
+        {u"\\\\..\\..\\x", nullptr},
+        {u"\\\\server\\..\\x", nullptr},
+        {u"\\\\server", nullptr},
+        {u"\\\\server\\\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromUtf16(c.path);
+        const QString expected = c.host ? root() + QString::fromUtf16(c.host) : QString();
+        EXPECT_EQ(HostPaths::toHost(path), expected) << path.toStdString();
+    }
+    // The host would end the name at a NUL.
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("C:\\a") + QChar(u'\0') + QStringLiteral("\\..\\x")), QString());
+}
+
+TEST_F(HostPathsTest, RelativePathsStopAtTheirRoot)
+{
+    // On a drive, ".." stops at the drive's root.
+    drives.enterFolder(QStringLiteral("D:\\WORK\\SUB"));
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("..\\..\\..\\..\\x")), root() + QStringLiteral("/d/x"));
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("..\\temp.TXT")), root() + QStringLiteral("/d/WORK/temp.TXT"));
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral(".\\temp.TXT.")), root() + QStringLiteral("/d/WORK/SUB/temp.TXT"));
+}
+
+TEST(HostPathsOffTheDrives, TheCurrentFolderIsTheRootOfRelativePaths)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(QDir(outside.path()).mkpath(QStringLiteral("drives/c")));
+    ASSERT_TRUE(QDir(outside.path()).mkpath(QStringLiteral("work")));
+    HostPaths::setDrivesFolder(outside.path() + QStringLiteral("/drives"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(outside.path() + QStringLiteral("/work")));
+    const QString cwd = QDir::currentPath();
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("..\\..\\x")), cwd + QStringLiteral("/x"));
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("a/../../temp.TXT")), cwd + QStringLiteral("/temp.TXT"));
+    QDir::setCurrent(previous);
+    HostPaths::setDrivesFolder(QString());
 }
 
 TEST(HostPathsEnvironment, KordexDrivesChoosesTheFolder)

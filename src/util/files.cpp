@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -164,6 +169,84 @@ QString syncFailure(QFileDevice& file)
 #endif
     return QString();
 }
+
+// Links are followed this deep at most; a loop of links ends here.
+constexpr int kMaxLinkDepth = 40;
+
+bool isWithin(const QString& path, const QString& folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
+}
+
+// The folders a write may reach through a link: the drives folder, and each drive and share as it really
+// lies, since drive entries are commonly links to somewhere else.
+QStringList driveRoots()
+{
+    const QString drives = HostPaths::drivesFolder();
+    QStringList roots;
+    const auto add = [&](const QString& path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty() && !roots.contains(real))
+            roots << real;
+    };
+    add(drives);
+    const QDir top(drives);
+    for (const QString& entry : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.size() == 1)
+            add(top.filePath(entry));
+    }
+    const QDir unc(drives + QStringLiteral("/unc"));
+    for (const QString& server : unc.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QDir shares(unc.filePath(server));
+        for (const QString& share : shares.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            add(shares.filePath(share));
+    }
+    return roots;
+}
+
+// The file a link leads to, with its folder as it really lies.
+QString realTarget(const QString& link)
+{
+    const QFileInfo target(QFileInfo(link).symLinkTarget());
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? target.absoluteFilePath() : folder + u'/' + target.fileName();
+}
+
+} // namespace
+
+QString WriteTarget(const QString& path, QString* error)
+{
+    const QString host = HostPaths::toHost(path);
+    if (host.isEmpty()) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("it is not a valid path"));
+        return QString();
+    }
+    QString target = host;
+    int depth = 0;
+    while (QFileInfo(target).isSymLink()) {
+        if (++depth > kMaxLinkDepth) {
+            if (error)
+                *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("its links lead round in a loop"));
+            return QString();
+        }
+        target = realTarget(target);
+    }
+    if (depth == 0)
+        return host;
+    const QStringList roots = driveRoots();
+    if (std::none_of(roots.begin(), roots.end(), [&](const QString& root) { return isWithin(target, root); })) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path,
+                QStringLiteral("it is a link to %1, which lies outside the drives folder %2. Nothing was written; "
+                               "remove the link or make it lead to a file on one of the drives")
+                    .arg(target, HostPaths::drivesFolder()));
+        return QString();
+    }
+    return target;
+}
+
+namespace {
 
 } // namespace
 
@@ -328,7 +411,10 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
-    const QString host = HostPaths::toHost(path);
+    // A link is written through to its target, beside which the temporary file then lies.
+    const QString host = WriteTarget(path, error);
+    if (host.isEmpty())
+        return false;
     removeSaveLeftovers(host);
     QSaveFile file(host);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -395,4 +481,38 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
     else if (!ok && !why.isEmpty() && error)
         *error = FileErrorText(QStringLiteral("write"), to, why);
     return ok;
+}
+
+bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error)
+{
+    const QString host = HostPaths::toHost(path);
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), path, reason);
+        return false;
+    };
+    if (host.isEmpty())
+        return fail(QStringLiteral("it is not a valid path"));
+    const QFileInfo info(host);
+    if (info.isDir() && !info.isSymLink())
+        return fail(QStringLiteral("it is a folder"));
+    removeSaveLeftovers(host);
+    // A new file of its own, made where no link can be: whatever lies at the name is then replaced by it.
+    QTemporaryFile file(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open())
+        return fail(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther);
+    if (!writeAll(file, data.constData(), data.size()) || !flushAll(file))
+        return fail(file.errorString());
+    if (const QString reason = syncFailure(file); !reason.isEmpty())
+        return fail(reason);
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(host).toStdString(),
+        failure);
+    if (failure)
+        return fail(QString::fromLocal8Bit(failure.message()));
+    file.setAutoRemove(false);
+    return true;
 }

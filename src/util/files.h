@@ -46,7 +46,8 @@ bool OpenSharedForRead(const SharedReadOptions& options, QString& localPath, con
 // Deletes the file if it exists; one try, the caller retries.
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);
 
-// Replaces the file whole: `write` fills a temporary file beside it, which then takes its place. After a
+// Replaces the file whole: `write` fills a temporary file beside it, which then takes its place (for a link,
+// beside the file it leads to; see WriteTarget). After a
 // crash, a full disk or a failed write the file holds its whole old content. Temporary files that a killed
 // save left beside the file more than a minute ago are removed first.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
@@ -55,6 +56,16 @@ bool SaveAtomically(const QString& path, const QByteArray& data, QString* error 
 // its reason), the file is not replaced.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
     const std::function<bool(QString*)>& beforeCommit, QString* error = nullptr);
+
+// A file that is a link is written through to the file it leads to when that lies within the drives folder
+// (links an administrator made keep working), and not at all when it lies outside. WriteTarget gives the
+// host path a write to `path` goes to; empty, with the reason, when it must not be written. Every writer
+// of a file, lock files included, goes through it.
+QString WriteTarget(const QString& path, QString* error = nullptr);
+
+// Replaces whatever lies at `path`, a link included, by a new file; for a work file that lies outside the
+// drives folder, which is never written through.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Copies `from` over `to` atomically; the copy's date is the time of the copy.
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error = nullptr);

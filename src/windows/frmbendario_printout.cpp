@@ -37,7 +37,7 @@ void frmBendario::cmdPrintbendtype_Click()
         // A relative path would then resolve somewhere else entirely.
         reason = QStringLiteral("The current folder no longer exists.");
     } else {
-        written = SaveAtomically(kFormulaPrintoutFile, FormulaPrintoutBytes(lines), &reason);
+        written = ReplaceFileAtomically(kFormulaPrintoutFile, FormulaPrintoutBytes(lines), &reason);
     }
     m_program.pointer.setBusy(false);
     if (!written) {

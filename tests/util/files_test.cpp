@@ -9,6 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +168,133 @@ TEST(CopyFileReplacing, ReplacesTheTarget)
     EXPECT_FALSE(drives.exists(QStringLiteral("A:\\X")));
     EXPECT_FALSE(CopyFileReplacing(QStringLiteral("C:\\SRC.DAT"), QStringLiteral("B:\\X"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("B:\\X")));
+}
+
+// A drives folder with a folder beside it that no write may reach.
+class PlantedLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(top.isValid());
+        ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("drives/c/KORDEX")));
+        ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("shared/KORDEX")));
+        ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("outside")));
+        // Drive D is a link to a folder elsewhere, as a mounted share is.
+        ASSERT_TRUE(QFile::link(top.path() + QStringLiteral("/shared"), top.path() + QStringLiteral("/drives/d")));
+        HostPaths::setDrivesFolder(top.path() + QStringLiteral("/drives"));
+        reset();
+    }
+    void TearDown() override { HostPaths::setDrivesFolder(QString()); }
+
+    void reset()
+    {
+        QFile::remove(at(QStringLiteral("outside/new")));
+        QFile::remove(at(QStringLiteral("drives/c/KORDEX/made.txt")));
+        write(top.path() + QStringLiteral("/outside/victim"), "keep me");
+        write(top.path() + QStringLiteral("/drives/c/KORDEX/real.txt"), "old");
+        write(top.path() + QStringLiteral("/shared/KORDEX/onshare.txt"), "old");
+        write(top.path() + QStringLiteral("/drives/c/SRC.DAT"), "new");
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    QString at(const QString& relative) const { return top.path() + u'/' + relative; }
+
+    QTemporaryDir top;
+};
+
+TEST_F(PlantedLinkTest, WritesGoThroughLinksWithinTheDrivesAndNeverOutside)
+{
+    struct Case {
+        const char* name;
+        QString target; // what the link C:\KORDEX\X.TXT leads to
+        const char* expectedThere; // its content afterwards
+        bool written;
+    };
+    const Case cases[] = {
+        {"to a file on the same drive", at(QStringLiteral("drives/c/KORDEX/real.txt")), "new", true},
+        {"to a file on a drive that is a link", at(QStringLiteral("shared/KORDEX/onshare.txt")), "new", true},
+        {"through the drive's link", at(QStringLiteral("drives/d/KORDEX/onshare.txt")), "new", true},
+        {"relative, within the drive", QStringLiteral("real.txt"), "new", true},
+        {"to a file outside", at(QStringLiteral("outside/victim")), "keep me", false},
+        {"relative, leading outside", QStringLiteral("../../../outside/victim"), "keep me", false},
+        {"to a missing file outside", at(QStringLiteral("outside/new")), "(none)", false},
+        {"to a missing file on the drive", at(QStringLiteral("drives/c/KORDEX/made.txt")), "new", true},
+    };
+    using Writer = std::function<bool(const QString&, QString*)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"SaveAtomically", [](const QString& p, QString* e) { return SaveAtomically(p, QByteArray("new"), e); }},
+        {"CopyFileReplacing",
+            [](const QString& p, QString* e) { return CopyFileReplacing(QStringLiteral("C:\\SRC.DAT"), p, e); }},
+    };
+    const QString link = at(QStringLiteral("drives/c/KORDEX/X.TXT"));
+    for (const auto& [writerName, writer] : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writerName) + ", link " + c.name);
+            reset();
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(c.target, link));
+            const QString target = QFileInfo(link).symLinkTarget();
+            QString error;
+            EXPECT_EQ(writer(QStringLiteral("C:\\KORDEX\\X.TXT"), &error), c.written) << error.toStdString();
+            EXPECT_EQ(read(target), QByteArray(c.expectedThere));
+            // The link itself stays a link; what was written lies at its target.
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            if (!c.written) {
+                EXPECT_TRUE(error.contains(QStringLiteral("C:\\KORDEX\\X.TXT"))) << error.toStdString();
+                EXPECT_TRUE(error.contains(QStringLiteral("outside the drives folder"))) << error.toStdString();
+            }
+            EXPECT_EQ(QDir(at(QStringLiteral("outside"))).entryList(QDir::Files | QDir::Hidden),
+                QStringList{QStringLiteral("victim")});
+            EXPECT_EQ(read(at(QStringLiteral("outside/victim"))), QByteArray("keep me"));
+        }
+    }
+}
+
+TEST_F(PlantedLinkTest, ALoopOfLinksIsRefused)
+{
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("drives/c/KORDEX/B")), at(QStringLiteral("drives/c/KORDEX/A"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("drives/c/KORDEX/A")), at(QStringLiteral("drives/c/KORDEX/B"))));
+    QString error;
+    EXPECT_FALSE(SaveAtomically(QStringLiteral("C:\\KORDEX\\A"), QByteArray("x"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("loop"))) << error.toStdString();
+}
+
+TEST_F(PlantedLinkTest, AWorkFileReplacesTheLinkAndNeverWritesThrough)
+{
+    // The work file lies in the current folder, outside the drives folder.
+    ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("work")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(at(QStringLiteral("work"))));
+    for (const QString& target : {at(QStringLiteral("outside/victim")), at(QStringLiteral("drives/c/KORDEX/real.txt")),
+             at(QStringLiteral("outside/missing"))}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(at(QStringLiteral("work/temp.TXT")));
+        ASSERT_TRUE(QFile::link(target, at(QStringLiteral("work/temp.TXT"))));
+        QString error;
+        EXPECT_TRUE(ReplaceFileAtomically(QStringLiteral("temp.TXT"), QByteArray("printout"), &error))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo(at(QStringLiteral("work/temp.TXT"))).isSymLink());
+        EXPECT_EQ(read(at(QStringLiteral("work/temp.TXT"))), QByteArray("printout"));
+        EXPECT_EQ(QDir(at(QStringLiteral("work"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("temp.TXT")});
+    }
+    EXPECT_EQ(read(at(QStringLiteral("outside/victim"))), QByteArray("keep me"));
+    EXPECT_EQ(read(at(QStringLiteral("drives/c/KORDEX/real.txt"))), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("outside/missing"))));
+    // A plain file is replaced as well, and a second use leaves only the second content.
+    EXPECT_TRUE(ReplaceFileAtomically(QStringLiteral("temp.TXT"), QByteArray("second")));
+    EXPECT_EQ(read(at(QStringLiteral("work/temp.TXT"))), QByteArray("second"));
+    QDir::setCurrent(previous);
 }
 
 TEST(Pause, WaitsAtLeastTheTimeAsked)

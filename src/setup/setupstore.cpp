@@ -47,6 +47,20 @@ bool openForRead(QFile& file, const QString& path, int retryMillis, QString* err
     return ok;
 }
 
+// Whether a line is blank depends on its runs of equal characters alone, and a line with this many runs
+// after its kept part is never blank: an overlong line keeps its first characters and the runs of the
+// rest, each as one character, up to this many.
+constexpr qsizetype kDigestLength = 8;
+
+// A drive name runs to a few characters; a pointer line this long names none.
+constexpr qint64 kPointerReadLimit = 64 * 1024;
+
+QString tooLongText()
+{
+    return QStringLiteral("it is larger than %1 MB, more than a setup sheet can be; only its start was read")
+        .arg(kSetupFileReadLimit / (1024 * 1024));
+}
+
 QString setupFolder(const QString& drive)
 {
     return drive + QStringLiteral("\\KORDEX\\SYSTEM\\");
@@ -64,9 +78,11 @@ std::optional<QString> SetupFileDrive(int retryMillis, QString* error)
         return std::nullopt;
     QStringList lines;
     QString reason;
-    if (!ReadTextLines(file, 1, lines, &reason, 64 * 1024)) {
+    bool complete = true;
+    if (!ReadTextLines(file, 1, lines, &reason, kPointerReadLimit, -1, &complete) || !complete) {
         if (error)
-            *error = FileErrorText(QStringLiteral("read"), pointer, reason);
+            *error = FileErrorText(QStringLiteral("read"), pointer,
+                complete ? reason : QStringLiteral("its first line is too long to name a drive"));
         return std::nullopt;
     }
     return lines.isEmpty() ? QString() : TrimAll(lines.first());
@@ -77,13 +93,17 @@ QString SetupFilePath(const QString& drive, const QString& fileName)
     return setupFolder(drive) + fileName;
 }
 
-bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString* error, qint64 readLimit)
+bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString* error, qint64 readLimit,
+    int keepPerLine, bool* complete)
 {
     lines.clear();
+    if (complete)
+        *complete = true;
     QByteArray current;
     bool afterCr = false;
+    bool atEnd = false;
     qint64 total = 0;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
     const char* buffer = chunk.constData();
     while (lines.size() < maxLines && total < readLimit) {
         const qint64 want = std::min<qint64>(chunk.size(), readLimit - total);
@@ -93,34 +113,63 @@ bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString*
                 *error = device.errorString();
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            atEnd = true;
             break;
+        }
         total += got;
-        for (qint64 i = 0; i < got && lines.size() < maxLines; ++i) {
-            const char c = buffer[i];
+        const char* p = buffer;
+        const char* const end = buffer + got;
+        while (p < end && lines.size() < maxLines) {
             if (afterCr) {
                 afterCr = false;
-                if (c == '\n')
+                if (*p == '\n') {
+                    ++p;
                     continue;
+                }
             }
-            if (c == '\r' || c == '\n') {
+            const char* stop = p;
+            while (stop < end && *stop != '\r' && *stop != '\n')
+                ++stop;
+            // The rest of an overlong line is read and dropped, so that the lines after it still count;
+            // only its digest is kept.
+            const qint64 room = keepPerLine < 0 ? stop - p : std::max<qint64>(keepPerLine - current.size(), 0);
+            const qint64 taken = std::min<qint64>(stop - p, room);
+            current.append(p, taken);
+            for (const char* q = p + taken; q < stop && current.size() < keepPerLine + kDigestLength; ++q) {
+                if (current.back() != *q)
+                    current.append(*q);
+            }
+            p = stop;
+            if (p < end) {
                 lines << DecodeWindows1252(current);
                 current.clear();
-                afterCr = c == '\r';
-                continue;
+                afterCr = *p == '\r';
+                ++p;
             }
-            current.append(c);
         }
+    }
+    // Stopped by the limit: the device may still hold more lines, or end right here.
+    if (!atEnd && lines.size() < maxLines) {
+        char probe;
+        const qint64 got = device.read(&probe, 1);
+        if (got < 0) {
+            if (error)
+                *error = device.errorString();
+            return false;
+        }
+        if (got > 0 && complete)
+            *complete = false;
     }
     if (!current.isEmpty() && lines.size() < maxLines)
         lines << DecodeWindows1252(current);
     return true;
 }
 
-bool LoadSetupLines(QIODevice& device, SetupLines& lines, int& lastUsedLine, QString* error)
+bool LoadSetupLines(QIODevice& device, SetupLines& lines, int& lastUsedLine, QString* error, bool* complete)
 {
     QStringList read;
-    if (!ReadTextLines(device, SetupLines::Count, read, error))
+    if (!ReadTextLines(device, SetupLines::Count, read, error, kSetupFileReadLimit, SetupLines::Width, complete))
         return false;
     lines = SetupLines();
     lastUsedLine = 0;
@@ -135,8 +184,15 @@ bool LoadSetupLines(QIODevice& device, SetupLines& lines, int& lastUsedLine, QSt
 bool MergeSetupQueue(QIODevice& device, SetupLines& lines, int lastUsedLine, QString* error)
 {
     QStringList queue;
-    if (!ReadTextLines(device, SetupLines::Count, queue, error))
+    bool complete = true;
+    if (!ReadTextLines(device, SetupLines::Count, queue, error, kSetupFileReadLimit, SetupLines::Width, &complete))
         return false;
+    // Half a queue merged and then deleted would lose the rest of the update.
+    if (!complete) {
+        if (error)
+            *error = tooLongText();
+        return false;
+    }
     for (int k = 1; k <= queue.size(); ++k) {
         const QString& q = queue[k - 1];
         if (k > lastUsedLine)
@@ -230,6 +286,7 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
     SetupLines lines;
     int lastUsedLine = 0;
     bool queueKept = false;
+    bool sheetComplete = true;
     QString error;
     const std::optional<QString> drive = SetupFileDrive(program.settings.FileRetryMillis, &error);
     if (!drive) {
@@ -246,12 +303,16 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
                 report(error + goingOn);
         } else {
             QString reason;
-            outcome.loaded = LoadSetupLines(sheet, lines, lastUsedLine, &reason);
+            outcome.loaded = LoadSetupLines(sheet, lines, lastUsedLine, &reason, &sheetComplete);
             sheet.close();
             if (!outcome.loaded)
                 report(FileErrorText(QStringLiteral("read"), sheetPath, reason) + goingOn);
+            else if (!sheetComplete)
+                report(QStringLiteral("The setup sheet ") + sheetPath + QStringLiteral(" was not read to its end: ")
+                    + tooLongText() + QStringLiteral(".\r\n\r\nThe program goes on with the settings read, and does "
+                                                    "not write the sheet back, so that none of its lines is lost."));
         }
-        if (outcome.loaded)
+        if (outcome.loaded && sheetComplete)
             outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report, queueKept);
     }
     if (outcome.loaded)
@@ -261,7 +322,7 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
 
     // A queue whose update could not be written back stays: deleting it would leave the update in memory alone.
     bool writtenBack = true;
-    if (outcome.loaded && !program.settings.SetupDatabaseActive) {
+    if (outcome.loaded && sheetComplete && !program.settings.SetupDatabaseActive) {
         if (WriteSetup(program, &error)) {
             outcome.written = !IsBlank(program.setupLines.value(1));
         } else {

@@ -12,9 +12,10 @@ class QIODevice;
 class SearchWindowOpener;
 struct Program;
 
-// What is read of a setup file at most. A real sheet is about 80 KB; the cap keeps a runaway or endless
-// file from holding start-up. Lines past it count as missing.
-inline constexpr qint64 kSetupFileReadLimit = 16 * 1024 * 1024;
+// What is read of a setup file at most. A real sheet is about 80 KB; the cap keeps a runaway file from
+// holding start-up. Only the first 100 characters of a line are kept, so memory stays small whatever the
+// file holds; a file that goes on past the cap is reported as not read to its end.
+inline constexpr qint64 kSetupFileReadLimit = 256 * 1024 * 1024;
 
 // The pointer file that names the drive of the setup files; always on drive C.
 inline constexpr char16_t kSetupPointerFile[] = u"C:\\KORDEX\\SYSTEM\\PARMSDRV.TXT";
@@ -28,16 +29,23 @@ std::optional<QString> SetupFileDrive(int retryMillis, QString* error = nullptr)
 QString SetupFilePath(const QString& drive, const QString& fileName);
 
 // Lines of 8-bit text in Windows-1252. A line ends at CR LF, CR or LF; a last line without an end counts.
-// At most `maxLines` lines and `readLimit` bytes are read. False (with the reason) on a read error.
+// At most `maxLines` lines and `readLimit` bytes are read; of each line the first `keepPerLine` characters
+// are kept (all when negative) and the rest is read past, leaving only a few characters after the kept
+// ones by which the line is blank (IsBlank) exactly when the whole line is. `complete` turns false when the limit stopped
+// the reading before the device's end and before `maxLines` lines. False (with the reason) on a read error.
 bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString* error = nullptr,
-    qint64 readLimit = kSetupFileReadLimit);
+    qint64 readLimit = kSetupFileReadLimit, int keepPerLine = -1, bool* complete = nullptr);
 
 // Loads a sheet: line k is the first 100 characters of the device's line k, padded with blanks; lines the
 // device lacks are blank. `lastUsedLine` is the last line read that is not blank (0 when none).
-bool LoadSetupLines(QIODevice& device, SetupLines& lines, int& lastUsedLine, QString* error = nullptr);
+// `complete` turns false when the device goes on past the read limit; the sheet must then not be written
+// back, or its later lines would be lost.
+bool LoadSetupLines(
+    QIODevice& device, SetupLines& lines, int& lastUsedLine, QString* error = nullptr, bool* complete = nullptr);
 
 // Merges a queued update: a queue line for a line past `lastUsedLine` is taken whole; for a line at or
-// below it only its prompt (columns 1 to 40) is taken, so the user's values stay.
+// below it only its prompt (columns 1 to 40) is taken, so the user's values stay. A queue that goes on
+// past the read limit is not merged at all.
 bool MergeSetupQueue(QIODevice& device, SetupLines& lines, int lastUsedLine, QString* error = nullptr);
 
 // The file image: 800 lines of 100 characters, each ended by CR LF, in Windows-1252 ("?" for a character

@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "setuptestutil.h"
 #include "tempdrives.h"
+#include "util/text.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -348,9 +349,11 @@ TEST(LoadSetupLines, EndlessOrFailingInputEndsWithoutHarm)
     SetupLines lines;
     int lastUsed = 0;
     EndlessDevice noLineEnds('x');
-    ASSERT_TRUE(LoadSetupLines(noLineEnds, lines, lastUsed));
+    bool complete = true;
+    ASSERT_TRUE(LoadSetupLines(noLineEnds, lines, lastUsed, nullptr, &complete));
     EXPECT_EQ(lastUsed, 1);
     EXPECT_EQ(lines.line(1), QString(100, u'x'));
+    EXPECT_FALSE(complete) << "a sheet read only in part must say so";
 
     EndlessDevice lineEndsOnly('\n');
     ASSERT_TRUE(LoadSetupLines(lineEndsOnly, lines, lastUsed));
@@ -360,6 +363,102 @@ TEST(LoadSetupLines, EndlessOrFailingInputEndsWithoutHarm)
     QString error;
     EXPECT_FALSE(LoadSetupLines(failing, lines, lastUsed, &error));
     EXPECT_EQ(error, u"device failed"_s);
+}
+
+TEST_F(SetupStoreTest, OverlongLineIsCutAndEveryLineAfterItKept)
+{
+    // Line 3 carries a 17 MB value; the lines after it must still be read and written back.
+    QByteArray sheet = SheetText(800, {{1, u"C:"_s}, {2, u"D:"_s}, {4, u"four"_s}, {800, u"last"_s}});
+    const qsizetype line3 = sheet.indexOf("Line 3");
+    sheet.insert(sheet.indexOf("\r\n", line3), QByteArray(17 * 1024 * 1024, 'v'));
+    drives.writeFile(kSheet, sheet);
+
+    const SetupReadOutcome outcome = read();
+    EXPECT_TRUE(outcome.loaded);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.problems.isEmpty()) << outcome.problems.join(u'\n').toStdString();
+    EXPECT_EQ(program().setupLines.line(3), SheetLine(u"Line 3"_s, QString(60, u'v')));
+    EXPECT_EQ(program().settings.DataDrive, u"D:"_s);
+
+    const QList<QByteArray> written = FileLines(drives.readFile(kSheet));
+    ASSERT_EQ(written.size(), 800);
+    EXPECT_EQ(written[2], SheetLine(u"Line 3"_s, QString(60, u'v')).toLatin1() + '\r');
+    EXPECT_TRUE(written[3].startsWith(SheetLine(u"Line 4"_s, u"four"_s).toLatin1()));
+    EXPECT_TRUE(written[799].startsWith(SheetLine(u"Line 800"_s, u"last"_s).toLatin1()));
+}
+
+TEST(ReadTextLines, StoppedByItsLimitItSaysSoAndKeepsLinesShort)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int maxLines;
+        qint64 limit;
+        int lines;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"ends within the limit", "ab\r\ncd", 800, 100, 2, true},
+        {"ends right at the limit", "ab\r\ncd", 800, 6, 2, true},
+        {"goes on past the limit", "ab\r\ncd\r\nef", 800, 6, 2, false},
+        {"enough lines at the limit", "a\nb\nc\nd\n", 2, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device;
+        device.setData(c.bytes);
+        device.open(QIODevice::ReadOnly);
+        QStringList lines;
+        bool complete = !c.complete;
+        ASSERT_TRUE(ReadTextLines(device, c.maxLines, lines, nullptr, c.limit, 1, &complete));
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(complete, c.complete);
+    }
+}
+
+// An overlong line counts as used exactly when the whole line is not blank, though only its start is kept.
+TEST(LoadSetupLines, OverlongLineIsUsedExactlyWhenItIsNotBlank)
+{
+    const QByteArray runs[] = {"", " ", QByteArray(1, '\0'), "x", QByteArray(" \0", 2), QByteArray("\0 ", 2),
+        QByteArray(" \0 \0 ", 5), QByteArray("\0 \0", 3), QByteArray("\0 \0 \0 \0 \0 \0 \0 \0 \0", 17),
+        QByteArray("  \0\0  \0\0  x", 13)};
+    for (const QByteArray& head : {QByteArray(100, ' '), QByteArray(100, '\0'), QByteArray(99, ' ') + '\0'}) {
+        for (const QByteArray& tail : runs) {
+            for (const QByteArray& end : {QByteArray(), QByteArray(50000, ' '), QByteArray(50000, '\0')}) {
+                const QByteArray line = head + tail + end;
+                SCOPED_TRACE(line.toPercentEncoding().left(300).toStdString());
+                QByteArray bytes = line + "\r\n";
+                QBuffer buffer(&bytes);
+                ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+                SetupLines lines;
+                int lastUsed = -1;
+                ASSERT_TRUE(LoadSetupLines(buffer, lines, lastUsed));
+                EXPECT_EQ(lastUsed, IsBlank(QString::fromLatin1(line)) ? 0 : 1);
+            }
+        }
+    }
+}
+
+TEST_F(SetupStoreTest, SheetLargerThanTheLimitIsUsedButNotWrittenBack)
+{
+    // A sparse file: no disk space, yet more than the reader takes.
+    drives.writeFile(kSheet, SheetText(3, {{1, u"C:"_s}, {2, u"E:"_s}}));
+    {
+        QFile file(drives.host(kSheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(kSetupFileReadLimit + 1000));
+    }
+    const QDateTime before = drives.modified(kSheet);
+    const SetupReadOutcome outcome = read();
+    EXPECT_TRUE(outcome.loaded);
+    EXPECT_FALSE(outcome.written);
+    ASSERT_EQ(outcome.problems.size(), 1);
+    EXPECT_TRUE(outcome.problems.first().contains(u"not read to its end"_s)) << outcome.problems.first().toStdString();
+    EXPECT_TRUE(outcome.problems.first().contains(kSheet));
+    EXPECT_EQ(program().settings.DataDrive, u"E:"_s);
+    EXPECT_EQ(QFileInfo(drives.host(kSheet)).size(), kSetupFileReadLimit + 1000);
+    EXPECT_EQ(drives.modified(kSheet), before);
+    EXPECT_FALSE(drives.exists(kBackup));
 }
 
 struct BackupCase {

@@ -43,9 +43,16 @@ int RunBendario(QApplication& app)
     WinseekOpener searchWindow;
     frmBendario window(program, searchWindow);
     dialogs.setParent(&window);
-    if (!instance.tryLock()) {
-        // Said on the terminal too, for whoever started it from one.
+    // Said on the terminal too, for whoever started it from one.
+    switch (instance.lock()) {
+    case SingleInstance::Outcome::Locked:
+        break;
+    case SingleInstance::Outcome::Running:
         std::fprintf(stderr, "bendario: Bendario is already running\n");
+        break;
+    case SingleInstance::Outcome::CannotLock:
+        std::fprintf(stderr, "bendario: %s\n", qPrintable(instance.errorString()));
+        break;
     }
     if (!window.Form_Load(instance))
         return 0;

@@ -348,7 +348,18 @@ void frmBendario::focusGrid()
 
 bool frmBendario::Form_Load(SingleInstance& instance)
 {
-    if (!instance.tryLock()) {
+    const SingleInstance::Outcome locked = instance.lock();
+    if (locked == SingleInstance::Outcome::CannotLock) {
+        // Without the lock a second copy could start unseen, and two copies overwrite each other's saves.
+        alert();
+        m_program.dialogs.message(instance.errorString() + kCrLf + kCrLf
+                + QStringLiteral("Without it Bendario cannot tell whether it is running already. Make the folder %1 "
+                                 "writable, or set XDG_RUNTIME_DIR to a folder you can write to, and start again.")
+                      .arg(instance.folder()),
+            QStringLiteral("Bendario Cannot Start"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+        return false;
+    }
+    if (locked == SingleInstance::Outcome::Running) {
         alert();
         m_program.dialogs.message(
             QStringLiteral("First Click OK,") + kCrLf + kCrLf + QStringLiteral("Then find Bendario on your Taskbar"),

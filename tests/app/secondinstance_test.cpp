@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "waitfor.h"
+
+#include <functional>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,133 @@ TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
     EXPECT_TRUE(said.contains("needs a graphical session")) << said.toStdString();
     EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
         << "nothing touched";
+}
+
+// What was in the runtime folder before the editor starts.
+struct LockCase {
+    const char* name;
+    std::function<void(const QString& runtime, const QString& outside)> prepare;
+    bool starts;
+    const char* said; // on the terminal when it does not start
+};
+
+// The pid of a process that has ended.
+qint64 deadPid()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    gone.waitForFinished(5000);
+    return gone.processId() > 0 ? gone.processId() : 999999;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
+{
+    const QString host = QSysInfo::machineHostName();
+    const LockCase cases[] = {
+        {"no lock file", [](const QString&, const QString&) {}, true, nullptr},
+        {"an empty lock file", [](const QString& r, const QString&) { writeFile(r + "/bendario.lock", ""); }, true,
+            nullptr},
+        {"a lock file of garbage",
+            [](const QString& r, const QString&) { writeFile(r + "/bendario.lock", QByteArray("\xff\0zz\n\n9", 7)); },
+            true, nullptr},
+        {"a lock file left by a process that died",
+            [&](const QString& r, const QString&) {
+                writeFile(r + "/bendario.lock",
+                    QByteArray::number(deadPid()) + "\nbendario\n" + host.toUtf8() + "\n");
+            },
+            true, nullptr},
+        {"a lock file naming this very test, which lives",
+            [&](const QString& r, const QString&) {
+                writeFile(r + "/bendario.lock", QByteArray::number(qint64(::getpid())) + "\nbendario\n" + host.toUtf8());
+            },
+            true, nullptr},
+        {"an unreadable lock file",
+            [](const QString& r, const QString&) {
+                writeFile(r + "/bendario.lock", "1\n");
+                QFile::setPermissions(r + "/bendario.lock", QFileDevice::Permissions());
+            },
+            true, nullptr},
+        {"a link at the lock's name to a file elsewhere",
+            [](const QString& r, const QString& outside) {
+                writeFile(outside + "/victim", "keep me");
+                QFile::link(outside + "/victim", r + "/bendario.lock");
+            },
+            true, nullptr},
+        {"a folder at the lock's name",
+            [](const QString& r, const QString&) { QDir(r).mkpath(QStringLiteral("bendario.lock/inside")); }, false,
+            "could not make its lock file bendario.lock in the folder "},
+    };
+
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir drives;
+        QTemporaryDir runtime;
+        QTemporaryDir outside;
+        ASSERT_TRUE(drives.isValid() && runtime.isValid() && outside.isValid());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_EQ(QProcess::execute(
+                      QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(DEMO_DIR "/."), drives.path()}),
+            0);
+        c.prepare(runtime.path(), outside.path());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.start(QStringLiteral(BENDARIO_EXE), {});
+        ASSERT_TRUE(editor.waitForStarted(10000));
+
+        const QString bendTypeFolder = drives.path() + QStringLiteral("/c/KORDEX/DATA/bendtype");
+        QByteArray said;
+        const bool settled = waitFor(
+            [&] {
+                editor.waitForReadyRead(50);
+                said += editor.readAllStandardError();
+                return QDir(bendTypeFolder).exists() || said.contains("bendario: ");
+            },
+            20000);
+        EXPECT_TRUE(settled) << said.toStdString();
+        EXPECT_EQ(QDir(bendTypeFolder).exists(), c.starts) << said.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+            EXPECT_TRUE(said.contains(runtime.path().toUtf8())) << "the message names the folder";
+            EXPECT_FALSE(said.contains("already running")) << said.toStdString();
+        }
+        if (c.starts) {
+            // It holds the lock now: a second start is refused as a running instance.
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(QStringLiteral(BENDARIO_EXE), {});
+            ASSERT_TRUE(second.waitForStarted(10000));
+            QByteArray secondSaid;
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    second.waitForReadyRead(50);
+                    secondSaid += second.readAllStandardError();
+                    return secondSaid.contains("Bendario is already running");
+                },
+                20000))
+                << secondSaid.toStdString();
+            second.kill();
+            second.waitForFinished(5000);
+        }
+        QFile victim(outside.path() + "/victim");
+        if (victim.exists()) {
+            ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+            EXPECT_EQ(victim.readAll(), QByteArray("keep me"));
+        }
+        editor.kill();
+        editor.waitForFinished(5000);
+    }
 }
 
 } // namespace

@@ -299,6 +299,32 @@ TEST_F(MainWindowTest, ALibraryAsLastWrittenClosesWithoutAQuestionWhenTheFileIsG
 
 namespace {
 
+TEST(SecondInstanceStart, ALockThatCannotBeMadeIsToldApartFromARunningInstance)
+{
+    TempDrives drives;
+    TestProgram t;
+    drives.writeFile(kParmsPath, SetupSheet());
+    const QDateTime setupDate = drives.modified(kParmsPath);
+    // The runtime folder cannot be made: a file stands where its parent should be.
+    QTemporaryDir lockDir;
+    QFile file(lockDir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = lockDir.path() + QStringLiteral("/file/runtime");
+
+    NoSearchWindow search;
+    frmBendario window(t.program, search);
+    SingleInstance mine(QStringLiteral("bendario"), folder);
+    EXPECT_FALSE(window.Form_Load(mine));
+    ASSERT_EQ(t.dialogs.shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.shown[0].title, QStringLiteral("Bendario Cannot Start"));
+    EXPECT_TRUE(t.dialogs.shown[0].text.contains(folder)) << t.dialogs.shown[0].text.toStdString();
+    EXPECT_TRUE(t.dialogs.shown[0].text.contains(QStringLiteral("could not make its lock file")));
+    EXPECT_EQ(t.dialogs.shown[0].icon, DialogIcon::Critical);
+    EXPECT_EQ(drives.modified(kParmsPath), setupDate);
+    EXPECT_FALSE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\bendtype")));
+}
+
 TEST(SecondInstanceStart, IsRefusedBeforeAnySetupIsRead)
 {
     TempDrives drives;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/hostpaths.h"
 #include "platform/mousepointer.h"
 #include "platform/soundplayer.h"
 #include "platform/userdialogs.h"
@@ -9,7 +10,12 @@
 #include "trickledevice.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,4 +98,72 @@ struct FuzzProgram {
     Program program{clock, dialogs, sound, pointer};
 
     FuzzProgram() { program.settings.FileRetryMillis = 1; }
+};
+
+// A drives folder (drives A, C and D, a share \\SERVER\SHARE, the current folder C:\WORK) with a folder
+// beside it that no file step may reach; made once per fuzzing process, as the process's drives folder.
+class FuzzArea {
+public:
+    static FuzzArea& get()
+    {
+        static FuzzArea area;
+        return area;
+    }
+
+    QString drives() const { return m_top.path() + QStringLiteral("/drives"); }
+    QString outside() const { return m_top.path() + QStringLiteral("/outside"); }
+    QString top() const { return m_top.path(); }
+
+    // Writes a file by its host path, making its folder.
+    static void write(const QString& hostPath, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(hostPath).absolutePath());
+        QFile f(hostPath);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            FuzzFailure("the fuzz area cannot be written");
+        f.write(bytes);
+    }
+
+    // Nothing beside the drives folder was made, changed or removed.
+    void checkOutsideUntouched() const
+    {
+        const QStringList atTop = QDir(top()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        FUZZ_CHECK(atTop == (QStringList{QStringLiteral("drives"), QStringLiteral("outside")}));
+        const QStringList there = QDir(outside()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        FUZZ_CHECK(there == QStringList{QStringLiteral("victim")});
+        QFile victim(outside() + QStringLiteral("/victim"));
+        FUZZ_CHECK(victim.open(QIODevice::ReadOnly) && victim.readAll() == QByteArray("keep me"));
+    }
+
+    // True when a host path lies under the root of a drive or of a share of the drives folder, with no
+    // component that climbs or is empty.
+    bool isWithinADrive(const QString& hostPath) const
+    {
+        const QString base = drives() + u'/';
+        if (!hostPath.startsWith(base))
+            return false;
+        const QStringList parts = hostPath.mid(base.size()).split(u'/');
+        for (const QString& part : parts) {
+            if (part.isEmpty() || part == u"." || part == u"..")
+                return false;
+        }
+        if (parts[0] == u"unc")
+            return parts.size() >= 3;
+        return parts[0].size() == 1 && parts[0][0] >= u'a' && parts[0][0] <= u'z';
+    }
+
+private:
+    FuzzArea()
+    {
+        if (!m_top.isValid())
+            FuzzFailure("no temporary folder");
+        for (const char* folder : {"drives/a", "drives/c/WORK", "drives/c/KORDEX/SYSTEM/misc", "drives/c/KORDEX/DATA/BENDING",
+                 "drives/d/KORDEX/DATA", "drives/unc/SERVER/SHARE/KORDEX", "outside"})
+            QDir(m_top.path()).mkpath(QString::fromLatin1(folder));
+        write(outside() + QStringLiteral("/victim"), "keep me");
+        HostPaths::setDrivesFolder(drives());
+        QDir::setCurrent(drives() + QStringLiteral("/c/WORK"));
+    }
+
+    QTemporaryDir m_top;
 };

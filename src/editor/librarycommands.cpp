@@ -20,7 +20,16 @@ QString countText(int n)
 
 QString NormalisedCode(const QString& answer)
 {
-    return UpperCase1252(TrimAll(UpperCase1252(answer))).left(3);
+    // The code is stored in the code page: a character it lacks is stored as "?", and a code kept in any
+    // other spelling would find no record, so that edits to it would go nowhere.
+    QString code = DecodeWindows1252(EncodeWindows1252(UpperCase1252(TrimAll(UpperCase1252(answer))))).left(3);
+    // One strip can leave a NUL at the end ("A", NUL, blank gives "A" and NUL); stored padded with blanks,
+    // such a code would no longer be the same code as the one kept.
+    if (code.contains(QChar(u'\0'))) {
+        for (QString stripped = TrimAll(code); stripped != code; stripped = TrimAll(code))
+            code = stripped;
+    }
+    return code;
 }
 
 QString NormalisedPath(const QString& answer)

@@ -10,7 +10,8 @@ class BendTypeLibrary;
 // codes, paths and drives, how another library is merged, and the texts that report it.
 namespace LibraryCommands {
 
-// A typed bend type code: upper-cased, NULs and blanks stripped from both ends, cut to 3 characters.
+// A typed bend type code: upper-cased, NULs and blanks stripped from both ends, spelled as the library
+// stores it ("?" for a character Windows-1252 lacks), cut to 3 characters.
 QString NormalisedCode(const QString& answer);
 // A typed file path: upper-cased, NULs and blanks stripped from both ends.
 QString NormalisedPath(const QString& answer);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace LibraryCommands;
@@ -61,6 +63,26 @@ TEST(MergeBendTypes, ABlankFirstRecordTakesTheFirstNewCodeWhichLaterCodesThenMee
     EXPECT_EQ(counts.added, 1);
     EXPECT_EQ(counts.replaced, 0);
     EXPECT_FALSE(counts.cancelled);
+}
+
+// A code is kept as the library stores it, so that the record created under it is found again.
+TEST(NormalisedCode, IsSpelledAsTheLibraryStoresIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral(" h51 "), QStringLiteral("H51")},
+        {QStringLiteral("abcdef"), QStringLiteral("ABC")},
+        {QString::fromUtf8("\xc3\xa9x"), QString::fromUtf8("\xc3\x89X")},
+        {QString::fromUtf8("AB\xc4\x81"), QStringLiteral("AB?")},
+        {QString::fromUtf8("\xf0\x9f\x98\x80" "AB"), QStringLiteral("?AB")},
+        {QString::fromUtf8("AB CD"), QStringLiteral("AB ")},
+        {QStringLiteral("-") + QChar(u'\0') + QStringLiteral(" ") + QChar(u'\0'), QStringLiteral("-")},
+    };
+    for (const auto& [typed, code] : cases) {
+        EXPECT_EQ(LibraryCommands::NormalisedCode(typed), code) << typed.toStdString();
+        BendTypeLibrary library;
+        library.last().setTypeName(LibraryCommands::NormalisedCode(typed));
+        EXPECT_EQ(library.find(LibraryCommands::NormalisedCode(typed)), 1) << typed.toStdString();
+    }
 }
 
 TEST(FloppyTarget, OnlyASingleDriveLetterNamesATarget)

@@ -382,6 +382,35 @@ TEST_F(Printout, TheSecondUseLeavesOnlyItsOwnDescription)
     EXPECT_TRUE(made.empty() || made[0]->prints.empty());
 }
 
+// A link planted at the work file's name is replaced by the printout, never written through.
+TEST_F(Printout, ALinkAtTheWorkFileIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = outside.path() + QStringLiteral("/victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, drives.host(kWorkFile)));
+    BendTypeRecord record = bendType(QStringLiteral("S12"));
+    record.setBendDeduct(5, QStringLiteral("X"));
+    startWith({record});
+    pick(QStringLiteral("S12"));
+    Viewed seen;
+    expectViewer(seen);
+    t.dialogs.answer(DialogAnswer::No);
+    clickPrint();
+
+    EXPECT_FALSE(QFileInfo(drives.host(kWorkFile)).isSymLink());
+    EXPECT_EQ(workFileLines().size(), 13);
+    EXPECT_EQ(seen.rows, workFileLines());
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
 TEST_F(Printout, AWorkFileThatCannotBeWrittenIsToldAndNothingIsShown)
 {
     struct Case {

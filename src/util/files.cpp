@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <filesystem>
@@ -296,6 +296,8 @@ void MakeFolder(const QString& path)
         if (FolderExists(p))
             return;
         const QString host = HostPaths::toHost(p);
+        if (host.isEmpty())
+            return;
         if (QDir().mkdir(host))
             return;
         const bool parentMissing = !QFileInfo(QFileInfo(host).absolutePath()).isDir();
@@ -306,8 +308,8 @@ void MakeFolder(const QString& path)
             if (p[i] != u'\\')
                 continue;
             const QString parent = p.left(i + 1);
-            if (!FolderExists(parent))
-                QDir().mkdir(HostPaths::toHost(parent));
+            if (const QString h = HostPaths::toHost(parent); !h.isEmpty() && !FolderExists(parent))
+                QDir().mkdir(h);
         }
     }
 }
@@ -497,22 +499,31 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString*
     if (info.isDir() && !info.isSymLink())
         return fail(QStringLiteral("it is a folder"));
     removeSaveLeftovers(host);
-    // A new file of its own, made where no link can be: whatever lies at the name is then replaced by it.
-    QTemporaryFile file(info.absolutePath() + u'/' + info.fileName() + QStringLiteral(".XXXXXX"));
-    file.setAutoRemove(true);
-    if (!file.open())
-        return fail(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther);
-    if (!writeAll(file, data.constData(), data.size()) || !flushAll(file))
-        return fail(file.errorString());
-    if (const QString reason = syncFailure(file); !reason.isEmpty())
+    // The content goes whole into a new file under a name of its own, which then takes the place of
+    // whatever lies at the name: a rename replaces a link, where writing would go through it.
+    static constexpr char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString fresh = host + u'.';
+    for (int i = 0; i < 6; ++i)
+        fresh += QChar(kLetters[QRandomGenerator::global()->bounded(62)]);
+    QSaveFile file(fresh);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString().replace(fresh, path));
+    if (!writeAll(file, data.constData(), data.size()) || !flushAll(file)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
         return fail(reason);
+    }
+    if (const QString reason = syncFailure(file); !reason.isEmpty()) {
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString().replace(fresh, path));
     std::error_code failure;
-    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(host).toStdString(),
-        failure);
-    if (failure)
+    std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(host).toStdString(), failure);
+    if (failure) {
+        QFile::remove(fresh);
         return fail(QString::fromLocal8Bit(failure.message()));
-    file.setAutoRemove(false);
+    }
     return true;
 }

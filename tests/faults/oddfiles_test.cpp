@@ -41,8 +41,8 @@ QString Expected(Odd odd, Reader reader)
     case Odd::EndlessDevice:
         return kPipe;
     case Odd::HugeSparse: {
-        // A sheet of NULs is a blank sheet: the program goes on with its defaults and writes nothing back.
-        const QString answers[] = {QStringLiteral("too large for a bend type library"), QString(),
+        // A sheet read only in part is said so and not written back, lest its unread lines be lost.
+        const QString answers[] = {QStringLiteral("too large for a bend type library"), QStringLiteral("not read to its end"),
             QStringLiteral("too large to print"), QStringLiteral("too large to show")};
         return answers[static_cast<int>(reader)];
     }

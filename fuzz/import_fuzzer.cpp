@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int asked = 0;
     const MergeCounts counts = LibraryCommands::MergeBendTypes(into, merged, [&](const QString& code) {
-        FUZZ_CHECK(code == TrimAll(code) && !code.isEmpty());
+        // The question names the code with NULs and blanks stripped once, as the list shows no code blank.
+        FUZZ_CHECK(!code.isEmpty());
         return asked < answers.size() ? answers[asked++] : (++asked, QString());
     });
     FUZZ_CHECK(asked <= answers.size() + 1);

@@ -4,7 +4,7 @@
 // cannot be made, a second holder is refused while it holds it, and nothing is written through a link.
 
 #include "fuzzsupport.h"
-#include "platform/singleinstance.h"
+#include "widgets/singleinstance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -46,10 +46,10 @@ bool OpenSharedForRead(const SharedReadOptions& options, QString& localPath, con
 // Deletes the file if it exists; one try, the caller retries.
 bool DeleteFileRetry(const QString& path, QString* error = nullptr);
 
-// Replaces the file whole: `write` fills a temporary file beside it, which then takes its place (for a link,
-// beside the file it leads to; see WriteTarget). After a
-// crash, a full disk or a failed write the file holds its whole old content. Temporary files that a killed
-// save left beside the file more than a minute ago are removed first.
+// Replaces the file whole: `write` fills a temporary file beside it (for a link, beside the file it leads
+// to; see WriteTarget), which then takes its place. After a crash, a full disk or a failed write the file
+// holds its whole old content. Temporary files that a killed save left beside the file more than a minute
+// ago are removed first.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 // The same, with a last check between writing and renaming: when `beforeCommit` returns false (giving

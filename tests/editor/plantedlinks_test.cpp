@@ -3,7 +3,7 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
 #include "fakes.h"
-#include "setup/searchwindowopener.h"
+#include "state/searchwindowopener.h"
 #include "setup/setupstore.h"
 #include "tempdrives.h"
 #include "util/files.h"
@@ -86,7 +86,7 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
                 QString local;
                 QFile file;
                 Outcome r;
-                r.ok = OpenSharedForRead(settings, local, kLibrary, file, &r.said);
+                r.ok = OpenSharedForRead(settings.sharedRead(), local, kLibrary, file, &r.said);
                 // Read where it lies, since no copy was made.
                 EXPECT_EQ(QFileInfo(file.fileName()).fileName(), QStringLiteral("BENDARIO.DAT"));
                 EXPECT_EQ(file.readAll(), QByteArray(831, 'x'));

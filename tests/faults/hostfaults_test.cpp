@@ -194,4 +194,36 @@ INSTANTIATE_TEST_SUITE_P(Drives, HostFaults,
         Case{HostFault::ReadOnlyMount, Writer::LibrarySave}, Case{HostFault::ReadOnlyMount, Writer::SetupWriteBack}),
     CaseName);
 
+// As a user who cannot read a lock file another left, and whose runtime folder may not be writable.
+TEST(SingleInstanceLockAsAUser, AnUnreadableLockIsTakenOverAndAnUnwritableFolderIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString open = dir.path() + QStringLiteral("/open");
+    const QString closed = dir.path() + QStringLiteral("/closed");
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(closed));
+    Chmod(dir.path(), 0755);
+    Chmod(open, 0777);
+    Chmod(closed, 0555);
+    {
+        QFile left(open + QStringLiteral("/bendario.lock"));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("1\nbendario\nsomewhere\n");
+    }
+    Chmod(open + QStringLiteral("/bendario.lock"), 0);
+
+    AsUnprivilegedUser user;
+    if (QFile(open + QStringLiteral("/bendario.lock")).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads every file";
+    SingleInstance taken(QStringLiteral("bendario"), open);
+    EXPECT_EQ(taken.lock(), SingleInstance::Outcome::Locked);
+    SingleInstance second(QStringLiteral("bendario"), open);
+    EXPECT_EQ(second.lock(), SingleInstance::Outcome::Running);
+
+    SingleInstance refused(QStringLiteral("bendario"), closed);
+    EXPECT_EQ(refused.lock(), SingleInstance::Outcome::CannotLock);
+    EXPECT_TRUE(refused.errorString().contains(closed)) << refused.errorString().toStdString();
+    EXPECT_TRUE(refused.errorString().contains(QStringLiteral("Permission denied"))) << refused.errorString().toStdString();
+}
+
 } // namespace

@@ -499,26 +499,19 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString*
     if (info.isDir() && !info.isSymLink())
         return fail(QStringLiteral("it is a folder"));
     removeSaveLeftovers(host);
-    // The content goes whole into a new file under a name of its own, which then takes the place of
-    // whatever lies at the name: a rename replaces a link, where writing would go through it.
+    // The content goes whole into a new file under a name of its own beside it, which then takes the place
+    // of whatever lies at the name: a rename replaces a link, where writing would go through it.
     static constexpr char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString fresh = host + u'.';
+    QString suffix = QStringLiteral(".");
     for (int i = 0; i < 6; ++i)
-        fresh += QChar(kLetters[QRandomGenerator::global()->bounded(62)]);
-    QSaveFile file(fresh);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString().replace(fresh, path));
-    if (!writeAll(file, data.constData(), data.size()) || !flushAll(file)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
+        suffix += QChar(kLetters[QRandomGenerator::global()->bounded(62)]);
+    QString reason;
+    if (!SaveAtomically(path + suffix, data, &reason)) {
+        if (error)
+            *error = reason.replace(path + suffix, path);
+        return false;
     }
-    if (const QString reason = syncFailure(file); !reason.isEmpty()) {
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString().replace(fresh, path));
+    const QString fresh = HostPaths::toHost(path + suffix);
     std::error_code failure;
     std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(host).toStdString(), failure);
     if (failure) {

@@ -48,6 +48,12 @@ public:
 
 TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
 {
+    const auto writeSetup = [](TempDrives&, TestProgram& t) {
+        t.program.setupLines.overwrite(1, 41, QStringLiteral("C:"));
+        Outcome r;
+        r.ok = WriteSetup(t.program, &r.said);
+        return r;
+    };
     const LinkCase cases[] = {
         {"the library", kLibrary,
             [](TempDrives&, TestProgram& t) {
@@ -94,20 +100,8 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
                 CopyFileReplacing(kLibrary, local, &r.said);
                 return r;
             }},
-        {"the setup sheet", kSheet,
-            [](TempDrives&, TestProgram& t) {
-                t.program.setupLines.overwrite(1, 41, QStringLiteral("C:"));
-                Outcome r;
-                r.ok = WriteSetup(t.program, &r.said);
-                return r;
-            }},
-        {"PARMS.BAK", QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.BAK"),
-            [](TempDrives&, TestProgram& t) {
-                t.program.setupLines.overwrite(1, 41, QStringLiteral("C:"));
-                Outcome r;
-                r.ok = WriteSetup(t.program, &r.said);
-                return r;
-            }},
+        {"the setup sheet", kSheet, writeSetup},
+        {"PARMS.BAK", QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.BAK"), writeSetup},
         {"PARMS.quf", QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.quf"),
             [](TempDrives& d, TestProgram& t) {
                 d.writeFile(kSheet, sheet());

@@ -421,7 +421,7 @@ TEST(LoadSetupLines, OverlongLineIsUsedExactlyWhenItIsNotBlank)
 {
     const QByteArray runs[] = {"", " ", QByteArray(1, '\0'), "x", QByteArray(" \0", 2), QByteArray("\0 ", 2),
         QByteArray(" \0 \0 ", 5), QByteArray("\0 \0", 3), QByteArray("\0 \0 \0 \0 \0 \0 \0 \0 \0", 17),
-        QByteArray("  \0\0  \0\0  x", 13)};
+        QByteArray("  \0\0  \0\0  x", 11)};
     for (const QByteArray& head : {QByteArray(100, ' '), QByteArray(100, '\0'), QByteArray(99, ' ') + '\0'}) {
         for (const QByteArray& tail : runs) {
             for (const QByteArray& end : {QByteArray(), QByteArray(50000, ' '), QByteArray(50000, '\0')}) {

@@ -6,6 +6,7 @@
 #include "editor/builtincatalogue.h"
 #include "editor/librarycommands.h"
 #include "fuzzsupport.h"
+#include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/text.h"
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool deleting = answer.startsWith(u'-');
         const QString code = LibraryCommands::NormalisedCode(deleting ? answer.mid(1) : answer);
         FUZZ_CHECK(code.size() <= 3);
-        FUZZ_CHECK(code == code.toUpper());
+        FUZZ_CHECK(code == UpperCase1252(code));
         checkCatalogue(code);
         checkCatalogue(answer);
         if (code.isEmpty())

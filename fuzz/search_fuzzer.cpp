@@ -4,6 +4,7 @@
 // \KORDEX\DATA\ folder, and the question ends.
 
 #include "fuzzsupport.h"
+#include "util/codepage.h"
 #include "setup/interpretsetup.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const DataDriveChoice& choice = program.dataDriveChoice;
     FUZZ_CHECK(choice.Asked);
-    FUZZ_CHECK(choice.ChosenDrive.size() <= 2 && choice.ChosenDrive == choice.ChosenDrive.toUpper());
+    FUZZ_CHECK(choice.ChosenDrive.size() <= 2 && choice.ChosenDrive == UpperCase1252(choice.ChosenDrive));
     if (choice.Changed) {
         FUZZ_CHECK(program.settings.DataDrive == choice.ChosenDrive);
         FUZZ_CHECK(FolderExists(choice.ChosenDrive + QStringLiteral("\\KORDEX\\DATA\\")));

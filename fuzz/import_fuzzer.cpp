@@ -7,6 +7,7 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
 #include "fuzzsupport.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -46,7 +47,7 @@ MergeCounts mergeByTheRule(BendTypeLibrary& into, const BendTypeLibrary& from, c
             answer.clear();
             do {
                 const QString typed = next < answers.size() ? answers[next++] : QString();
-                answer = typed.toUpper().left(1);
+                answer = UpperCase1252(typed).left(1);
                 if (answer.isEmpty()) {
                     counts.cancelled = true;
                     return counts;

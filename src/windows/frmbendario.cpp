@@ -349,16 +349,6 @@ void frmBendario::focusGrid()
 bool frmBendario::Form_Load(SingleInstance& instance)
 {
     const SingleInstance::Outcome locked = instance.lock();
-    if (locked == SingleInstance::Outcome::CannotLock) {
-        // Without the lock a second copy could start unseen, and two copies overwrite each other's saves.
-        alert();
-        m_program.dialogs.message(instance.errorString() + kCrLf + kCrLf
-                + QStringLiteral("Without it Bendario cannot tell whether it is running already. Make the folder %1 "
-                                 "writable, or set XDG_RUNTIME_DIR to a folder you can write to, and start again.")
-                      .arg(instance.folder()),
-            QStringLiteral("Bendario Cannot Start"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
-        return false;
-    }
     if (locked == SingleInstance::Outcome::Running) {
         alert();
         m_program.dialogs.message(
@@ -430,6 +420,17 @@ bool frmBendario::Form_Load(SingleInstance& instance)
     MakeFolder(m_bendTypeFolder);
     btlistregenerate();
     resetEditHistory();
+    if (locked == SingleInstance::Outcome::CannotLock) {
+        // Saves stay safe without it, each under the library's own save lock; only a second start goes
+        // unseen. Said once the window is loaded, so that the program runs on behind the box.
+        alert();
+        m_program.dialogs.message(instance.errorString() + kCrLf + kCrLf
+                + QStringLiteral("Bendario runs all the same, and your saves are safe, but it cannot tell whether "
+                                 "it is running already. Make the folder %1 writable, or set XDG_RUNTIME_DIR to a "
+                                 "folder you can write to, so that it can.")
+                      .arg(instance.folder()),
+            QStringLiteral("Bendario Lock Not Made"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+    }
     return true;
 }
 

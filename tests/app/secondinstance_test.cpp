@@ -166,7 +166,7 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
             },
             true, nullptr},
         {"a folder at the lock's name",
-            [](const QString& r, const QString&) { QDir(r).mkpath(QStringLiteral("bendario.lock/inside")); }, false,
+            [](const QString& r, const QString&) { QDir(r).mkpath(QStringLiteral("bendario.lock/inside")); }, true,
             "could not make its lock file bendario.lock in the folder "},
     };
 
@@ -197,7 +197,8 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
             [&] {
                 editor.waitForReadyRead(50);
                 said += editor.readAllStandardError();
-                return QDir(bendTypeFolder).exists() || said.contains("bendario: ");
+                const bool toldAll = !c.said || said.contains(c.said);
+                return c.starts ? QDir(bendTypeFolder).exists() && toldAll : said.contains("bendario: ");
             },
             20000);
         EXPECT_TRUE(settled) << said.toStdString();
@@ -207,7 +208,7 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
             EXPECT_TRUE(said.contains(runtime.path().toUtf8())) << "the message names the folder";
             EXPECT_FALSE(said.contains("already running")) << said.toStdString();
         }
-        if (c.starts) {
+        if (c.starts && !c.said) {
             // It holds the lock now: a second start is refused as a running instance.
             QProcess second;
             second.setProcessEnvironment(env);

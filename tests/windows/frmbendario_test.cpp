@@ -299,12 +299,11 @@ TEST_F(MainWindowTest, ALibraryAsLastWrittenClosesWithoutAQuestionWhenTheFileIsG
 
 namespace {
 
-TEST(SecondInstanceStart, ALockThatCannotBeMadeIsToldApartFromARunningInstance)
+TEST(SecondInstanceStart, ALockThatCannotBeMadeIsToldAndTheProgramStarts)
 {
     TempDrives drives;
     TestProgram t;
     drives.writeFile(kParmsPath, SetupSheet());
-    const QDateTime setupDate = drives.modified(kParmsPath);
     // The runtime folder cannot be made: a file stands where its parent should be.
     QTemporaryDir lockDir;
     QFile file(lockDir.path() + QStringLiteral("/file"));
@@ -315,14 +314,18 @@ TEST(SecondInstanceStart, ALockThatCannotBeMadeIsToldApartFromARunningInstance)
     NoSearchWindow search;
     frmBendario window(t.program, search);
     SingleInstance mine(QStringLiteral("bendario"), folder);
-    EXPECT_FALSE(window.Form_Load(mine));
-    ASSERT_EQ(t.dialogs.shown.size(), 1u);
-    EXPECT_EQ(t.dialogs.shown[0].title, QStringLiteral("Bendario Cannot Start"));
-    EXPECT_TRUE(t.dialogs.shown[0].text.contains(folder)) << t.dialogs.shown[0].text.toStdString();
-    EXPECT_TRUE(t.dialogs.shown[0].text.contains(QStringLiteral("could not make its lock file")));
-    EXPECT_EQ(t.dialogs.shown[0].icon, DialogIcon::Critical);
-    EXPECT_EQ(drives.modified(kParmsPath), setupDate);
-    EXPECT_FALSE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\bendtype")));
+    EXPECT_TRUE(window.Form_Load(mine));
+    ASSERT_FALSE(t.dialogs.shown.empty());
+    const auto& told = t.dialogs.shown.back();
+    EXPECT_EQ(told.title, QStringLiteral("Bendario Lock Not Made"));
+    EXPECT_TRUE(told.text.contains(folder)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("could not make its lock file")));
+    EXPECT_EQ(told.icon, DialogIcon::Exclamation);
+    for (const auto& shown : t.dialogs.shown)
+        EXPECT_NE(shown.title, QStringLiteral("Bendario is already running!"));
+    // Start-up ran to its end.
+    EXPECT_EQ(t.settings().DataDrive, QStringLiteral("C:"));
+    EXPECT_TRUE(drives.exists(QStringLiteral("C:\\KORDEX\\DATA\\bendtype")));
 }
 
 TEST(SecondInstanceStart, IsRefusedBeforeAnySetupIsRead)

@@ -215,8 +215,12 @@ QString readLastSaver(const QString& libraryPath)
 
 void writeLastSaver(const QString& libraryPath)
 {
-    // Only a hint for the questions and messages: a plain replace, no sync.
-    QSaveFile note(HostPaths::toHost(SharedLibraryFile::lastSaverPath(libraryPath)));
+    // Only a hint for the questions and messages: a plain replace, no sync. Like every file the program
+    // replaces, never through a link that leads outside the drives.
+    const QString host = WriteTarget(SharedLibraryFile::lastSaverPath(libraryPath));
+    if (host.isEmpty())
+        return;
+    QSaveFile note(host);
     if (!note.open(QIODevice::WriteOnly))
         return;
     const QString line = QStringLiteral("%1,%2,%3;\n")

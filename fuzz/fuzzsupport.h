@@ -157,8 +157,8 @@ private:
     {
         if (!m_top.isValid())
             FuzzFailure("no temporary folder");
-        for (const char* folder : {"drives/a", "drives/c/WORK", "drives/c/KORDEX/SYSTEM/misc", "drives/c/KORDEX/DATA/BENDING",
-                 "drives/d/KORDEX/DATA", "drives/unc/SERVER/SHARE/KORDEX", "outside"})
+        for (const char* folder : {"drives/a", "drives/c/WORK", "drives/c/KORDEX/SYSTEM/misc",
+                 "drives/c/KORDEX/DATA/BENDING", "drives/d/KORDEX/DATA", "drives/unc/SERVER/SHARE/KORDEX", "outside"})
             QDir(m_top.path()).mkpath(QString::fromLatin1(folder));
         write(outside() + QStringLiteral("/victim"), "keep me");
         HostPaths::setDrivesFolder(drives());

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString system = area.drives() + QStringLiteral("/c/KORDEX/SYSTEM/");
     // A sheet on C whose line 1 names drive C, so that it is written back.
     static const bool made = [&] {
-        FuzzArea::write(system + QStringLiteral("PARMS.TXT"),
-            QByteArray("System drive").leftJustified(40, ' ') + "C:\r\n");
+        FuzzArea::write(
+            system + QStringLiteral("PARMS.TXT"), QByteArray("System drive").leftJustified(40, ' ') + "C:\r\n");
         // The sheet that a pointer escaping the drives would reach.
         FuzzArea::write(area.drives() + QStringLiteral("/d/KORDEX/SYSTEM/PARMS.TXT"),
             QByteArray("Data drive").leftJustified(40, ' ') + "D:\r\n");

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(printout.size() == 1 + last + (last >= kFormulaPrintoutPageBreakLine ? 2 : 0));
     for (qsizetype i = 0; i < printout.size(); ++i) {
         const QString& line = printout[i];
-        const bool heading = i == 0 || (i == kFormulaPrintoutPageBreakLine + 1 && last >= kFormulaPrintoutPageBreakLine);
+        const bool heading
+            = i == 0 || (i == kFormulaPrintoutPageBreakLine + 1 && last >= kFormulaPrintoutPageBreakLine);
         if (heading) {
             FUZZ_CHECK(line.size() == kFormulaPrintoutWidth);
             continue;

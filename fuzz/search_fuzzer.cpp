@@ -4,8 +4,8 @@
 // \KORDEX\DATA\ folder, and the question ends.
 
 #include "fuzzsupport.h"
-#include "util/codepage.h"
 #include "setup/interpretsetup.h"
+#include "util/codepage.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -38,8 +38,8 @@ public:
     {
     }
     using UserDialogs::message;
-    DialogAnswer message(const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon,
-        DialogAnswer answer) override
+    DialogAnswer message(
+        const QString& text, const QString& title, DialogButtons buttons, DialogIcon icon, DialogAnswer answer) override
     {
         const DialogAnswer refused = RefusingDialogs::message(text, title, buttons, icon, answer);
         if (buttons == DialogButtons::YesNo && m_window.picksLeft())
@@ -56,7 +56,8 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzArea::get();
-    QStringList lines = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split(u'\n');
+    QStringList lines
+        = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split(u'\n');
     if (lines.size() < 3 || lines.size() > 20)
         return 0;
     const QString startDrive = lines.takeFirst();

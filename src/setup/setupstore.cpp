@@ -309,8 +309,9 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
                 report(FileErrorText(QStringLiteral("read"), sheetPath, reason) + goingOn);
             else if (!sheetComplete)
                 report(QStringLiteral("The setup sheet ") + sheetPath + QStringLiteral(" was not read to its end: ")
-                    + tooLongText() + QStringLiteral(".\r\n\r\nThe program goes on with the settings read, and does "
-                                                    "not write the sheet back, so that none of its lines is lost."));
+                    + tooLongText()
+                    + QStringLiteral(".\r\n\r\nThe program goes on with the settings read, and does "
+                                     "not write the sheet back, so that none of its lines is lost."));
         }
         if (outcome.loaded && sheetComplete)
             outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report, queueKept);

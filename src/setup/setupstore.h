@@ -31,8 +31,8 @@ QString SetupFilePath(const QString& drive, const QString& fileName);
 // Lines of 8-bit text in Windows-1252. A line ends at CR LF, CR or LF; a last line without an end counts.
 // At most `maxLines` lines and `readLimit` bytes are read; of each line the first `keepPerLine` characters
 // are kept (all when negative) and the rest is read past, leaving only a few characters after the kept
-// ones by which the line is blank (IsBlank) exactly when the whole line is. `complete` turns false when the limit stopped
-// the reading before the device's end and before `maxLines` lines. False (with the reason) on a read error.
+// ones by which the line is blank (IsBlank) exactly when the whole line is. `complete` turns false when the limit
+// stopped the reading before the device's end and before `maxLines` lines. False (with the reason) on a read error.
 bool ReadTextLines(QIODevice& device, int maxLines, QStringList& lines, QString* error = nullptr,
     qint64 readLimit = kSetupFileReadLimit, int keepPerLine = -1, bool* complete = nullptr);
 

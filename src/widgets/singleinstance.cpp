@@ -47,8 +47,9 @@ SingleInstance::Outcome SingleInstance::lock()
         return Outcome::Locked;
     const QByteArray path = QFile::encodeName(m_path);
     const auto cannot = [&](int error) {
-        m_error = QStringLiteral("Bendario could not make its lock file %1 in the folder %2: %3.")
-                      .arg(QDir(m_folder).relativeFilePath(m_path), m_folder, QString::fromLocal8Bit(std::strerror(error)));
+        m_error
+            = QStringLiteral("Bendario could not make its lock file %1 in the folder %2: %3.")
+                  .arg(QDir(m_folder).relativeFilePath(m_path), m_folder, QString::fromLocal8Bit(std::strerror(error)));
         return Outcome::CannotLock;
     };
     QDir().mkpath(m_folder);
@@ -73,7 +74,8 @@ SingleInstance::Outcome SingleInstance::lock()
         return cannot(why);
     }
     // Who holds it, for whoever looks.
-    const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray owner
+        = QByteArray::number(qint64(::getpid())) + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
     if (::ftruncate(fd, 0) == 0 && ::write(fd, owner.constData(), size_t(owner.size())) < 0) {
         // The lock is held all the same; the note of its owner is only a help.
     }

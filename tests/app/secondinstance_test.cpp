@@ -144,13 +144,13 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
             true, nullptr},
         {"a lock file left by a process that died",
             [&](const QString& r, const QString&) {
-                writeFile(r + "/bendario.lock",
-                    QByteArray::number(deadPid()) + "\nbendario\n" + host.toUtf8() + "\n");
+                writeFile(r + "/bendario.lock", QByteArray::number(deadPid()) + "\nbendario\n" + host.toUtf8() + "\n");
             },
             true, nullptr},
         {"a lock file naming this very test, which lives",
             [&](const QString& r, const QString&) {
-                writeFile(r + "/bendario.lock", QByteArray::number(qint64(::getpid())) + "\nbendario\n" + host.toUtf8());
+                writeFile(
+                    r + "/bendario.lock", QByteArray::number(qint64(::getpid())) + "\nbendario\n" + host.toUtf8());
             },
             true, nullptr},
         {"an unreadable lock file",

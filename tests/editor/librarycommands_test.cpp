@@ -73,7 +73,9 @@ TEST(NormalisedCode, IsSpelledAsTheLibraryStoresIt)
         {QStringLiteral("abcdef"), QStringLiteral("ABC")},
         {QString::fromUtf8("\xc3\xa9x"), QString::fromUtf8("\xc3\x89X")},
         {QString::fromUtf8("AB\xc4\x81"), QStringLiteral("AB?")},
-        {QString::fromUtf8("\xf0\x9f\x98\x80" "AB"), QStringLiteral("?AB")},
+        {QString::fromUtf8("\xf0\x9f\x98\x80"
+                           "AB"),
+            QStringLiteral("?AB")},
         {QString::fromUtf8("AB CD"), QStringLiteral("AB ")},
         {QStringLiteral("-") + QChar(u'\0') + QStringLiteral(" ") + QChar(u'\0'), QStringLiteral("-")},
     };

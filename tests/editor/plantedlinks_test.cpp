@@ -3,8 +3,8 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
 #include "fakes.h"
-#include "state/searchwindowopener.h"
 #include "setup/setupstore.h"
+#include "state/searchwindowopener.h"
 #include "tempdrives.h"
 #include "util/files.h"
 
@@ -26,7 +26,8 @@ QByteArray sheet()
 {
     QByteArray bytes;
     for (int k = 1; k <= 3; ++k)
-        bytes += QByteArray("Line ").append(QByteArray::number(k)).leftJustified(40, ' ') + (k == 1 ? "C:" : "") + "\r\n";
+        bytes
+            += QByteArray("Line ").append(QByteArray::number(k)).leftJustified(40, ' ') + (k == 1 ? "C:" : "") + "\r\n";
     return bytes;
 }
 
@@ -79,7 +80,8 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
                 BendTypeLibrary library;
                 Outcome r;
                 QString error;
-                LoadBendTypeLibrary(library, QStringLiteral("A:\\BENDARIO.DAT"), t.settings(), t.clock, &error, &r.said);
+                LoadBendTypeLibrary(
+                    library, QStringLiteral("A:\\BENDARIO.DAT"), t.settings(), t.clock, &error, &r.said);
                 r.ok = r.said.isEmpty();
                 return r;
             }},
@@ -116,7 +118,8 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
             [](TempDrives& d, TestProgram&) {
                 d.writeFile(kLibrary, QByteArray(831, 'x'));
                 Outcome r;
-                r.ok = CopyFileReplacing(kLibrary, LibraryCommands::FloppyTarget(QStringLiteral("A"), kLibrary), &r.said);
+                r.ok = CopyFileReplacing(
+                    kLibrary, LibraryCommands::FloppyTarget(QStringLiteral("A"), kLibrary), &r.said);
                 return r;
             }},
     };

@@ -223,7 +223,8 @@ TEST(SingleInstanceLockAsAUser, AnUnreadableLockIsTakenOverAndAnUnwritableFolder
     SingleInstance refused(QStringLiteral("bendario"), closed);
     EXPECT_EQ(refused.lock(), SingleInstance::Outcome::CannotLock);
     EXPECT_TRUE(refused.errorString().contains(closed)) << refused.errorString().toStdString();
-    EXPECT_TRUE(refused.errorString().contains(QStringLiteral("Permission denied"))) << refused.errorString().toStdString();
+    EXPECT_TRUE(refused.errorString().contains(QStringLiteral("Permission denied")))
+        << refused.errorString().toStdString();
 }
 
 } // namespace

@@ -42,8 +42,9 @@ QString Expected(Odd odd, Reader reader)
         return kPipe;
     case Odd::HugeSparse: {
         // A sheet read only in part is said so and not written back, lest its unread lines be lost.
-        const QString answers[] = {QStringLiteral("too large for a bend type library"), QStringLiteral("not read to its end"),
-            QStringLiteral("too large to print"), QStringLiteral("too large to show")};
+        const QString answers[]
+            = {QStringLiteral("too large for a bend type library"), QStringLiteral("not read to its end"),
+                QStringLiteral("too large to print"), QStringLiteral("too large to show")};
         return answers[static_cast<int>(reader)];
     }
     case Odd::Unreadable:

@@ -419,9 +419,9 @@ TEST(ReadTextLines, StoppedByItsLimitItSaysSoAndKeepsLinesShort)
 // An overlong line counts as used exactly when the whole line is not blank, though only its start is kept.
 TEST(LoadSetupLines, OverlongLineIsUsedExactlyWhenItIsNotBlank)
 {
-    const QByteArray runs[] = {"", " ", QByteArray(1, '\0'), "x", QByteArray(" \0", 2), QByteArray("\0 ", 2),
-        QByteArray(" \0 \0 ", 5), QByteArray("\0 \0", 3), QByteArray("\0 \0 \0 \0 \0 \0 \0 \0 \0", 17),
-        QByteArray("  \0\0  \0\0  x", 11)};
+    const QByteArray runs[]
+        = {"", " ", QByteArray(1, '\0'), "x", QByteArray(" \0", 2), QByteArray("\0 ", 2), QByteArray(" \0 \0 ", 5),
+            QByteArray("\0 \0", 3), QByteArray("\0 \0 \0 \0 \0 \0 \0 \0 \0", 17), QByteArray("  \0\0  \0\0  x", 11)};
     for (const QByteArray& head : {QByteArray(100, ' '), QByteArray(100, '\0'), QByteArray(99, ' ') + '\0'}) {
         for (const QByteArray& tail : runs) {
             for (const QByteArray& end : {QByteArray(), QByteArray(50000, ' '), QByteArray(50000, '\0')}) {

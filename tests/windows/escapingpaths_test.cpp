@@ -58,7 +58,8 @@ protected:
         }
         drives.writeFile(kLibraryPath, LibraryBytes({QStringLiteral("H51")}));
         drives.addDrive(u'D');
-        drives.writeFile(QStringLiteral("D:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"), LibraryBytes({QStringLiteral("D51")}));
+        drives.writeFile(
+            QStringLiteral("D:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"), LibraryBytes({QStringLiteral("D51")}));
         // The share exists, so that a library saved there is saved.
         QDir(drives.root()).mkpath(QStringLiteral("unc/server/share"));
         drives.enterFolder(QStringLiteral("C:\\WORK"));

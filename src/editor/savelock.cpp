@@ -204,7 +204,11 @@ bool SaveLock::create(QString* why)
     auto file = std::make_unique<QFile>(m_ownerHost);
     m_count = 0;
     const QByteArray line = content();
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate) || file->write(line) != line.size() || !file->flush()) {
+    // Created anew rather than opened through whatever lies at its name, so a link planted there is not followed.
+    bool opened = file->open(QIODevice::ReadWrite | QIODevice::NewOnly);
+    if (!opened && QFile::remove(m_ownerHost))
+        opened = file->open(QIODevice::ReadWrite | QIODevice::NewOnly);
+    if (!opened || file->write(line) != line.size() || !file->flush()) {
         *why = file->errorString();
         file->close();
         removeSoon(m_ownerHost);

@@ -60,11 +60,8 @@ BENCHMARK(BM_CheckAgainstCat)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseM
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int rc = Paired::RunBenchmarks(argc, argv))
+        return rc;
     Paired::PrintSummary();
     return 0;
 }

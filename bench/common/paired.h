@@ -97,6 +97,17 @@ inline void RecordProgramMillis(benchmark::State& state, const std::string& what
 }
 
 // The figures of the run, one line each: "ratio <what>: <value> (target <= t)".
+// Runs the benchmarks the command line asks for; 1 for an argument Google Benchmark does not know.
+inline int RunBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 inline void PrintSummary()
 {
     if (Ratios().empty())

@@ -1,6 +1,7 @@
 // The save of a shared library (lock, read the file, merge, write) against the plain save of the same
 // library, alternately in one run: what the merge check costs on a local folder, when nothing changed
 // elsewhere and when one bend type did.
+#include "common/paired.h"
 #include "editor/sharedlibrary.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
@@ -131,11 +132,8 @@ BENCHMARK_CAPTURE(BM_SharedSave, OneBendTypeChangedElsewhere, true)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int rc = Paired::RunBenchmarks(argc, argv))
+        return rc;
     for (const auto& [what, ratio] : g_ratios)
         std::printf("shared save of %d records with the merge check, %s: %.3f of the plain save's time (%+.1f%%, "
                     "median of the pairs)\n",

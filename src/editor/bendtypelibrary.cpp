@@ -29,13 +29,6 @@ constexpr qint64 kRecordSize = BendTypeRecord::kSize;
 constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 constexpr qint64 kStreamChunk = 1 << 20;
 
-QString tooLargeText(qint64 bytes)
-{
-    return QStringLiteral("it is too large for a bend type library (%1 bytes, at most %2 records)")
-        .arg(bytes)
-        .arg(kMaxLibraryRecords);
-}
-
 // Reads exactly `length` bytes; a device that ends early or fails gives the reason.
 bool readFully(QIODevice& device, char* to, qint64 length, QString* error)
 {
@@ -328,7 +321,7 @@ bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* e
     }
     if (total > kMaxLibraryBytes) {
         if (error)
-            *error = tooLargeText(total);
+            *error = LibraryTooLargeText(total);
         return false;
     }
     const qint64 records = total / kRecordSize;
@@ -409,7 +402,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     if (IsPipeOrDevice(host))
         return finish(false, PipeOrDeviceReason());
     if (const qint64 size = QFileInfo(host).size(); size > kMaxLibraryBytes)
-        return finish(false, tooLargeText(size));
+        return finish(false, LibraryTooLargeText(size));
 
     // At most once a day: the first load on a day after the file last changed keeps the library as it
     // stood before that day's first save. A file dated in the future is not copied.
@@ -448,7 +441,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     BendTypeLibrary loaded;
     bool ok = false;
     if (device.size() > kMaxLibraryBytes) {
-        why = tooLargeText(device.size());
+        why = LibraryTooLargeText(device.size());
     } else {
         ok = RetryFor(
             settings.FileRetryMillis, [&] { return device.seek(0) && ReadBendTypeLibrary(device, loaded, &why); });
@@ -488,4 +481,11 @@ bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
 {
     return SaveAtomically(
         path, [&](QIODevice& device) { return WriteBendTypeLibrary(device, library); }, beforeCommit, error);
+}
+
+QString LibraryTooLargeText(qint64 bytes)
+{
+    return QStringLiteral("it is too large for a bend type library (%1 bytes, at most %2 records)")
+        .arg(bytes)
+        .arg(kMaxLibraryRecords);
 }

@@ -86,6 +86,8 @@ private:
 
 // A library file larger than this is refused rather than read into memory.
 inline constexpr int kMaxLibraryRecords = 1'000'000;
+// "it is too large for a bend type library (...)": what every reader of a library says of a file over that.
+QString LibraryTooLargeText(qint64 bytes);
 
 struct LibraryReadInfo {
     qint64 bytes = 0; // bytes the device held

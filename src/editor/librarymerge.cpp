@@ -24,10 +24,6 @@ quint64 nonZero(quint64 h)
     return h == 0 ? 1 : h;
 }
 
-// Keys of the ASCII codes are the code's bytes themselves; others go through the editor's own text rule.
-constexpr quint64 kAsciiKey = 1ull << 62;
-constexpr quint64 kTextKey = 1ull << 63;
-
 struct Unit {
     int first = 0; // 1-based index of its first record
     int last = 0;
@@ -123,54 +119,29 @@ quint64 RecordFingerprint(const BendTypeRecord& record)
 
 quint64 CodeKey(const BendTypeRecord& record)
 {
-    const char* c = record.bytes().data();
-    const auto u = [](char ch) { return static_cast<unsigned char>(ch); };
-    if (u(c[0]) < 0x80 && u(c[1]) < 0x80 && u(c[2]) < 0x80) {
-        // The same steps as the text routines: leading NULs then leading blanks, trailing NULs then
-        // trailing blanks.
-        int from = 0;
-        int to = 3;
-        while (from < to && c[from] == '\0')
-            ++from;
-        while (from < to && c[from] == ' ')
-            ++from;
-        while (to > from && c[to - 1] == '\0')
-            --to;
-        while (to > from && c[to - 1] == ' ')
-            --to;
-        bool nulsOnly = true;
-        bool blanksOnly = true;
-        for (int i = from; i < to; ++i) {
-            nulsOnly = nulsOnly && c[i] == '\0';
-            blanksOnly = blanksOnly && c[i] == ' ';
-        }
-        if (nulsOnly || blanksOnly)
-            return 0;
-        quint64 key = kAsciiKey | (static_cast<quint64>(to - from) << 24);
-        for (int i = from; i < to; ++i) {
-            char ch = c[i];
-            if (ch >= 'a' && ch <= 'z')
-                ch = static_cast<char>(ch - 'a' + 'A');
-            key |= static_cast<quint64>(u(ch)) << (8 * (2 - (i - from)));
-        }
-        return key;
+    // The library's own key of the code, so that the merge groups records as every other command does.
+    const TypeNameKey key = record.typeNameKey();
+    const int length = static_cast<int>(key >> 24);
+    bool nulsOnly = true;
+    bool blanksOnly = true;
+    for (int i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(key >> (16 - 8 * i));
+        nulsOnly = nulsOnly && c == 0;
+        blanksOnly = blanksOnly && c == ' ';
     }
-    const QString code = record.typeName();
-    if (IsBlank(code))
-        return 0;
-    const QString text = TrimAll(code).toUpper();
-    const QByteArray utf8 = text.toUtf8();
-    quint64 h = 0x452821E638D01377ull;
-    for (char ch : utf8)
-        h = mix((h ^ u(ch)) * kMul);
-    return kTextKey | (h >> 2);
+    return nulsOnly || blanksOnly ? 0 : key;
+}
+
+RecordPrint PrintOf(const BendTypeRecord& record)
+{
+    return {RecordFingerprint(record), CodeKey(record)};
 }
 
 LibraryPrints PrintsOf(const BendTypeLibrary& library)
 {
     LibraryPrints prints(static_cast<std::size_t>(library.count()));
     for (int i = 1; i <= library.count(); ++i)
-        prints[static_cast<std::size_t>(i - 1)] = {RecordFingerprint(library[i]), CodeKey(library[i])};
+        prints[static_cast<std::size_t>(i - 1)] = PrintOf(library[i]);
     return prints;
 }
 
@@ -183,7 +154,7 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& li
         if (i <= same && i <= like.count() && library[i].bytes() == like[i].bytes())
             prints[k] = likePrints[k];
         else
-            prints[k] = {RecordFingerprint(library[i]), CodeKey(library[i])};
+            prints[k] = PrintOf(library[i]);
     }
     return prints;
 }

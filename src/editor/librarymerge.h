@@ -26,6 +26,7 @@ using LibraryPrints = std::vector<RecordPrint>;
 quint64 RecordFingerprint(const BendTypeRecord& record);
 // The code as a key: equal keys for codes that are the same text; 0 for a blank code.
 quint64 CodeKey(const BendTypeRecord& record);
+RecordPrint PrintOf(const BendTypeRecord& record);
 LibraryPrints PrintsOf(const BendTypeLibrary& library);
 // The same, taking the print of every record that is byte for byte the one at the same place in `like`
 // (whose prints are `likePrints`) instead of computing it.

@@ -56,13 +56,6 @@ qint64 readUpTo(QIODevice& device, char* to, qint64 length, QString* error)
     return done;
 }
 
-QString tooLargeText(qint64 bytes)
-{
-    return QStringLiteral("it is too large for a bend type library (%1 bytes, at most %2 records)")
-        .arg(bytes)
-        .arg(kMaxLibraryRecords);
-}
-
 } // namespace
 
 bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
@@ -75,7 +68,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
     if (!device.isSequential()) {
         if (const qint64 size = device.size() - device.pos(); size > kMaxLibraryBytes) {
             if (error)
-                *error = tooLargeText(size);
+                *error = LibraryTooLargeText(size);
             return false;
         }
     }
@@ -111,7 +104,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         found.bytes += got;
         if (found.bytes > kMaxLibraryBytes) {
             if (error)
-                *error = tooLargeText(found.bytes);
+                *error = LibraryTooLargeText(found.bytes);
             return false;
         }
         const qint64 whole = got / kRecordSize;

@@ -47,29 +47,37 @@ struct FileState {
 
 constexpr qint64 kReadChunk = 1 << 20;
 
+// Opens the library file for reading; false with the state telling why (gone, a pipe, unreadable).
+bool openForMerge(const QString& hostPath, QFile& file, FileState& state)
+{
+    state.exists = QFileInfo::exists(hostPath);
+    if (!state.exists)
+        return false;
+    // Before opening it: opening a pipe waits for a writer.
+    if (IsPipeOrDevice(hostPath)) {
+        state.why = PipeOrDeviceReason();
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.exists = QFileInfo::exists(hostPath);
+        state.why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 // Reads the whole records in pieces and prints each piece while it is still in the cache. A file of 1 to
 // 830 bytes fills the start of one record, as the load reads it.
 FileState readFile(const QString& hostPath)
 {
     FileState state;
     QFile file(hostPath);
-    state.exists = QFileInfo::exists(hostPath);
-    if (!state.exists)
+    if (!openForMerge(hostPath, file, state))
         return state;
-    // Before opening it: opening a pipe waits for a writer.
-    if (IsPipeOrDevice(hostPath)) {
-        state.why = PipeOrDeviceReason();
-        return state;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.exists = QFileInfo::exists(hostPath);
-        state.why = file.errorString();
-        return state;
-    }
     const qint64 size = file.size();
     const qint64 whole = size / BendTypeRecord::kSize;
     if (whole > kMaxLibraryRecords) {
-        state.why = QStringLiteral("it is too large for a bend type library (%1 bytes)").arg(size);
+        state.why = LibraryTooLargeText(size);
         return state;
     }
     state.size = size;
@@ -90,12 +98,12 @@ FileState readFile(const QString& hostPath)
         const int complete = static_cast<int>(done / BendTypeRecord::kSize);
         for (; printed < complete; ++printed) {
             const BendTypeRecord& r = state.library[printed + 1];
-            state.prints[static_cast<std::size_t>(printed)] = {RecordFingerprint(r), CodeKey(r)};
+            state.prints[static_cast<std::size_t>(printed)] = PrintOf(r);
         }
     }
     for (; printed < records; ++printed) {
         const BendTypeRecord& r = state.library[printed + 1];
-        state.prints[static_cast<std::size_t>(printed)] = {RecordFingerprint(r), CodeKey(r)};
+        state.prints[static_cast<std::size_t>(printed)] = PrintOf(r);
     }
     state.read = true;
     state.whole = true;
@@ -121,25 +129,15 @@ FileState scanFile(
             for (int i = 1; i <= mine.count(); ++i) {
                 const std::size_t k = static_cast<std::size_t>(i - 1);
                 if (!done[k])
-                    prints[k] = {RecordFingerprint(mine[i]), CodeKey(mine[i])};
+                    prints[k] = PrintOf(mine[i]);
             }
         }
     } fillRest{mine, minePrints, printed};
 
     FileState state;
     QFile file(hostPath);
-    state.exists = QFileInfo::exists(hostPath);
-    if (!state.exists)
+    if (!openForMerge(hostPath, file, state))
         return state;
-    if (IsPipeOrDevice(hostPath)) {
-        state.why = PipeOrDeviceReason();
-        return state;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.exists = QFileInfo::exists(hostPath);
-        state.why = file.errorString();
-        return state;
-    }
     state.size = file.size();
     const qint64 whole = state.size / BendTypeRecord::kSize;
     if (whole > kMaxLibraryRecords || state.size % BendTypeRecord::kSize != 0 || whole == 0) {

@@ -6,6 +6,7 @@
 #include "widgets/modalrunner.h"
 #include "widgets/qtmousepointer.h"
 #include "widgets/qtuserdialogs.h"
+#include "widgets/screenfonts.h"
 #include "widgets/singleinstance.h"
 #include "widgets/windowrole.h"
 #include "windows/frmbendario.h"
@@ -30,6 +31,7 @@ int RunBendario(QApplication& app)
     QApplication::setDesktopFileName(QStringLiteral("bendario"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("bendario")));
     InstallWindowRoles();
+    InstallScreenFonts();
 
     SystemClock clock;
     QtUserDialogs dialogs;

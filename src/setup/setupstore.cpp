@@ -47,6 +47,22 @@ bool openForRead(QFile& file, const QString& path, int retryMillis, QString* err
     return ok;
 }
 
+// Whether the file a write of `path` would replace already holds exactly `bytes`: writing it again would
+// only cost a flush to the disk (or the office server) at every start-up. Any doubt means no.
+bool alreadyHolds(const QString& path, const QByteArray& bytes)
+{
+    const QString target = WriteTarget(path);
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (!info.isFile() || info.size() != bytes.size() || IsPipeOrDevice(target))
+        return false;
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(bytes.size() + 1) == bytes;
+}
+
 // Whether a line is blank depends on its runs of equal characters alone, and a line with this many runs
 // after its kept part is never blank: an overlong line keeps its first characters and the runs of the
 // rest, each as one character, up to this many.
@@ -353,12 +369,14 @@ bool WriteSetup(Program& program, QString* error)
     }
     const QString sheetPath = SetupFilePath(*drive, QStringLiteral("PARMS.TXT"));
     const QByteArray bytes = SetupSheetBytes(lines);
-    if (!RetryFor(retry, [&] { return SaveAtomically(sheetPath, bytes, &reason); })) {
-        if (error)
-            *error = reason + QStringLiteral("\r\n\r\nThe setup sheet keeps its old content.");
-        return false;
+    if (!alreadyHolds(sheetPath, bytes)) {
+        if (!RetryFor(retry, [&] { return SaveAtomically(sheetPath, bytes, &reason); })) {
+            if (error)
+                *error = reason + QStringLiteral("\r\n\r\nThe setup sheet keeps its old content.");
+            return false;
+        }
+        Pause(0.01);
     }
-    Pause(0.01);
 
     const QString backupPath
         = setupFolder(*drive) + ReplaceAll(FileNamePart(sheetPath), QStringLiteral(".TXT"), QStringLiteral(".BAK"));

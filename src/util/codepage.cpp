@@ -57,23 +57,27 @@ QString DecodeWindows1252(QByteArrayView bytes)
 
 QByteArray EncodeWindows1252(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+    // One byte per unit at most: written in place, since the setup sheet alone is 80,000 characters.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const QChar* in = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i].unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes += static_cast<char>(u);
+            *out++ = static_cast<char>(u);
             continue;
         }
         const auto* hit = std::find(std::begin(kHighHalf), std::end(kHighHalf), u);
         if (hit != std::end(kHighHalf)) {
-            bytes += static_cast<char>(0x80 + (hit - std::begin(kHighHalf)));
+            *out++ = static_cast<char>(0x80 + (hit - std::begin(kHighHalf)));
             continue;
         }
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (in[i].isHighSurrogate() && i + 1 < size && in[i + 1].isLowSurrogate())
             ++i;
-        bytes += '?';
+        *out++ = '?';
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

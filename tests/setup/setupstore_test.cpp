@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,6 +64,36 @@ TEST_F(SetupStoreTest, ShortSheetLoadsPaddedAndIsWrittenBackWhole)
     EXPECT_EQ(lines[0], SheetLine(u"Line 1"_s, u"C:"_s).leftJustified(100).toLatin1() + '\r');
     EXPECT_EQ(lines[3], QByteArray(100, 'L') + '\r');
     EXPECT_EQ(lines[799], QByteArray(100, ' ') + '\r');
+}
+
+// A start-up that would write the sheet as it stands leaves the file alone: no new file, no new date, and
+// a write-protected sheet that needs no change is no error. A change is still written.
+TEST_F(SetupStoreTest, SheetAlreadyAsItWouldBeWrittenIsLeftAlone)
+{
+    drives.writeFile(kSheet, SheetText(3, {{1, u"C:"_s}, {2, u"D:"_s}}));
+    ASSERT_TRUE(read().written);
+    const QByteArray written = drives.readFile(kSheet);
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
+    drives.setModified(kSheet, earlier);
+    const auto inode = [&] {
+        struct stat st { };
+        return ::stat(QFile::encodeName(drives.host(kSheet)).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto before = inode();
+    QFile::setPermissions(drives.host(kSheet), QFileDevice::ReadOwner);
+
+    const SetupReadOutcome again = read();
+    EXPECT_TRUE(again.problems.isEmpty());
+    EXPECT_TRUE(t.dialogs.shown.empty());
+    EXPECT_EQ(drives.readFile(kSheet), written);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(drives.modified(kSheet), earlier);
+
+    QFile::setPermissions(drives.host(kSheet), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    program().setupLines.overwrite(2, 41, u"E:"_s);
+    ASSERT_TRUE(WriteSetup(program()));
+    EXPECT_NE(drives.readFile(kSheet), written);
+    EXPECT_NE(inode(), before);
 }
 
 TEST_F(SetupStoreTest, DefaultsForFontNameAndSizeReachTheFile)

@@ -144,8 +144,8 @@ void BM_StartupLarge(benchmark::State& state)
     Paired::Record("peak memory, 100,000 bend types less 5 bend types / the file's size", extra / fileKb, 1.5);
 }
 
-BENCHMARK(BM_StartupDemo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
-BENCHMARK(BM_StartupLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_StartupDemo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_StartupLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 } // namespace
 

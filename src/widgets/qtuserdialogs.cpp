@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -73,6 +74,8 @@ DialogAnswer QtUserDialogs::message(
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(toStandard(icon), title, shown, toStandard(buttons), boxParent());
     box.setDefaultButton(toStandard(defaultAnswer));
+    // Messages carry codes, paths and host names read from files: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return DialogAnswer::Ok;
@@ -109,6 +112,8 @@ QString QtUserDialogs::runInput(const QString& prompt, const QString& title, con
     dialog.setLabelText(shown);
     dialog.setTextValue(text);
     dialog.setInputMode(QInputDialog::TextInput);
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     if (!selected) {
         // The dialog selects its text as it shows; undo that once it is up.
         QTimer::singleShot(0, &dialog, [&dialog] {

@@ -264,11 +264,14 @@ void frmBendario::buildControls()
     Label1 = new QLabel(
         QStringLiteral("<  Click on a Bend Type to the left, or create a new Bend by clicking to the right >"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     Screen::place(Label1, 1560, 240, 5895, 495);
 
     Label2 = new QLabel(QStringLiteral("Currently Editing Bend Type : None"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    // It shows a code as typed: "<B>" is a code, not markup.
+    Label2->setTextFormat(Qt::PlainText);
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPointSizeF(13.5);
     Label2->setFont(labelFont);

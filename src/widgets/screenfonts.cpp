@@ -2,16 +2,40 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 
+namespace {
+
+// Faces with Courier's character width, first the TrueType ones that load fast; with none of them
+// installed the search still finds one.
+QStringList courierFaces()
+{
+    return {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")};
+}
+
+} // namespace
+
 void InstallScreenFonts()
 {
-    // Faces with Courier's character width, first the TrueType ones that load fast; with none of them
-    // installed the search still finds one.
-    QFont::insertSubstitutions(QStringLiteral("Courier"),
-        {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("Courier"), courierFaces());
     // The dialog font of that desktop: this desktop's own, by the face it stands for (its name may be an
     // alias such as "Sans Serif", which would send the match back to the search).
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QFontInfo(QApplication::font()).family());
+}
+
+QString ScreenFontFamily(const QString& name)
+{
+    if (QFontDatabase::hasFamily(name))
+        return name;
+    if (name.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0) {
+        for (const QString& face : courierFaces()) {
+            if (QFontDatabase::hasFamily(face))
+                return face;
+        }
+    } else if (name.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
+        return QFontInfo(QApplication::font()).family();
+    }
+    return name;
 }

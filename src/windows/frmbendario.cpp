@@ -9,6 +9,7 @@
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/screen.h"
+#include "widgets/screenfonts.h"
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
 
@@ -272,7 +273,7 @@ void frmBendario::buildControls()
     Label2->setObjectName(QStringLiteral("Label2"));
     // It shows a code as typed: "<B>" is a code, not markup.
     Label2->setTextFormat(Qt::PlainText);
-    QFont labelFont(QStringLiteral("MS Sans Serif"));
+    QFont labelFont(ScreenFontFamily(QStringLiteral("MS Sans Serif")));
     labelFont.setPointSizeF(13.5);
     Label2->setFont(labelFont);
     Screen::place(Label2, 1680, 1560, 6135, 495);
@@ -286,7 +287,7 @@ void frmBendario::buildControls()
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("Help"));
     Text1->setEnabled(false);
-    QFont courier(QStringLiteral("Courier"));
+    QFont courier(ScreenFontFamily(QStringLiteral("Courier")));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);
     Text1->setFont(courier);
@@ -475,7 +476,7 @@ void frmBendario::layoutLowerPart()
 
 void frmBendario::setupgrid()
 {
-    QFont font(QStringLiteral("courier"));
+    QFont font(ScreenFontFamily(QStringLiteral("courier")));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(9.75);
     vaSpread1->setGridFont(font);

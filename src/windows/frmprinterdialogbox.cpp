@@ -5,6 +5,7 @@
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/screen.h"
+#include "widgets/screenfonts.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -63,7 +64,7 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
         l->setAccessibleName(l->text());
 
     lstPrinters = Screen::create<QListWidget>(this, "lstPrinters", 5280, 1800, 3400, 4380);
-    QFont listFont(QStringLiteral("MS Sans Serif"));
+    QFont listFont(ScreenFontFamily(QStringLiteral("MS Sans Serif")));
     listFont.setPointSizeF(9.75);
     lstPrinters->setFont(listFont);
     lstPrinters->setAccessibleName(QStringLiteral("Printers"));

@@ -5,6 +5,7 @@
 #include "util/soundcue.h"
 #include "widgets/modalrunner.h"
 #include "widgets/screen.h"
+#include "widgets/screenfonts.h"
 #include "widgets/spreadgrid.h"
 
 #include <QGuiApplication>
@@ -94,7 +95,7 @@ void frmViewfilebig::Form_Load()
         grid.setHeight(Screen::toPixelsY(layout.height));
     zgrid->setGeometry(grid);
 
-    QFont courier(QStringLiteral("courier"));
+    QFont courier(ScreenFontFamily(QStringLiteral("courier")));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(10);
     zgrid->setGridFont(courier);

@@ -5,6 +5,7 @@
 #include "util/codepage.h"
 #include "widgets/modalrunner.h"
 #include "widgets/screen.h"
+#include "widgets/screenfonts.h"
 #include "windows/winseeklists.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ winseek::winseek(Program& program, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Screen::toPixelsX(innerWidth()), Screen::toPixelsY(innerHeight()));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(ScreenFontFamily(QStringLiteral("MS Sans Serif")));
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);

@@ -8,6 +8,7 @@
 #include "widgets/screen.h"
 #include "widgets/spreadgrid.h"
 
+#include "widgets/screenfonts.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QPointer>
@@ -95,7 +96,7 @@ TEST_F(ViewerTest, PrintoutSettingsShowEachLineWholeInOneLockedColumnOverTheWhol
             EXPECT_TRUE(grid.isLocked(1, r)) << r;
         EXPECT_EQ(grid.maxEditLength(1), 80);
         EXPECT_NEAR(grid.columnWidthChars(1), 81, 1.5);
-        EXPECT_EQ(grid.font().family(), QStringLiteral("courier"));
+        EXPECT_EQ(grid.font().family(), ScreenFontFamily(QStringLiteral("courier")));
         EXPECT_EQ(grid.font().pointSizeF(), 10);
         // The designed left edge and width stay; the height follows the window.
         EXPECT_EQ(grid.geometry(), Screen::twipsRect(240, 120, 11535, Screen::toTwipsY(v.height()) - 720));

@@ -4,7 +4,6 @@
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
 #include "state/program.h"
-#include "util/codepage.h"
 #include "util/files.h"
 #include "util/soundcue.h"
 #include "util/text.h"
@@ -16,105 +15,18 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QtMath>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace {
-
-// The stored text of an entry that differs from the text it shows (one holding NULs).
-constexpr int kStoredRole = Qt::UserRole;
-
-// The list's order for codes of three Windows-1252 bytes, as one number per code: the ranks of its
-// characters' case foldings first, then the ranks of the characters themselves, so that comparing two
-// numbers compares as listsBefore compares the decoded codes.
-struct ByteRanks {
-    std::array<std::uint8_t, 256> folded{};
-    std::array<std::uint8_t, 256> exact{};
-    // The byte of each exact rank: a code's bytes come back from its number.
-    std::array<char, 256> byteOfExact{};
-};
-
-const ByteRanks& byteRanks()
-{
-    static const ByteRanks ranks = [] {
-        ByteRanks r;
-        std::array<char16_t, 256> chars{};
-        std::array<char16_t, 256> folds{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            chars[b] = DecodeWindows1252(QByteArrayView(&byte, 1))[0].unicode();
-            folds[b] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(chars[b])));
-        }
-        std::array<char16_t, 256> sortedFolds = folds;
-        std::sort(sortedFolds.begin(), sortedFolds.end());
-        std::array<char16_t, 256> sortedChars = chars;
-        std::sort(sortedChars.begin(), sortedChars.end());
-        for (int b = 0; b < 256; ++b) {
-            // Equal foldings share a rank; at most 256 distinct ones, so a rank fits a byte.
-            const auto fold = std::lower_bound(sortedFolds.begin(), sortedFolds.end(), folds[b]);
-            const auto rankOf = [&](auto it, const auto& all) {
-                int rank = 0;
-                for (auto p = all.begin(); p != it; ++p) {
-                    if (p == all.begin() || *p != *(p - 1))
-                        ++rank;
-                }
-                return rank;
-            };
-            r.folded[b] = static_cast<std::uint8_t>(rankOf(fold, sortedFolds));
-            r.exact[b] = static_cast<std::uint8_t>(
-                std::lower_bound(sortedChars.begin(), sortedChars.end(), chars[b]) - sortedChars.begin());
-            r.byteOfExact[r.exact[b]] = static_cast<char>(b);
-        }
-        return r;
-    }();
-    return ranks;
-}
-
-// True when `shown` is the code of three bytes as the list shows it (no NULs among them).
-bool shows(const QString& shown, const char* code)
-{
-    static const std::array<char16_t, 256> decoded = [] {
-        std::array<char16_t, 256> d{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            d[b] = DecodeWindows1252(QByteArrayView(&byte, 1))[0].unicode();
-        }
-        return d;
-    }();
-    if (shown.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        if (shown[i].unicode() != decoded[static_cast<unsigned char>(code[i])])
-            return false;
-    }
-    return true;
-}
-
-std::uint64_t orderKey(const char* code)
-{
-    const ByteRanks& r = byteRanks();
-    std::uint64_t folded = 0;
-    std::uint64_t exact = 0;
-    for (int i = 0; i < 3; ++i) {
-        const auto b = static_cast<unsigned char>(code[i]);
-        folded = folded << 8 | r.folded[b];
-        exact = exact << 8 | r.exact[b];
-    }
-    return folded << 24 | exact;
-}
 
 QString removedText(QString code, const QString& otherHost)
 {
@@ -124,122 +36,6 @@ QString removedText(QString code, const QString& otherHost)
 }
 
 } // namespace
-
-BendTypeList::BendTypeList(QWidget* parent)
-    : QListWidget(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every entry is one line of the list's font: the list need not measure 100,000 of them.
-    setUniformItemSizes(true);
-}
-
-bool BendTypeList::listsBefore(const QString& a, const QString& b)
-{
-    const int byCase = a.compare(b, Qt::CaseInsensitive);
-    return byCase != 0 ? byCase < 0 : a < b;
-}
-
-void BendTypeList::setCodes(const BendTypeLibrary& library)
-{
-    const int wanted = library.count();
-    struct Entry {
-        std::uint64_t key;
-        int record;
-    };
-    std::vector<Entry> entries(static_cast<std::size_t>(wanted));
-    for (int i = 0; i < wanted; ++i)
-        entries[static_cast<std::size_t>(i)] = {orderKey(library[i + 1].bytes().data()), i + 1};
-    // Equal keys are equal codes: their order does not show.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    // A code's bytes from its number, so that filling in sorted order does not go back to the records.
-    const auto bytesOf = [&](int row) {
-        const ByteRanks& ranks = byteRanks();
-        const std::uint64_t key = entries[static_cast<std::size_t>(row)].key;
-        return std::array<char, 3>{
-            ranks.byteOfExact[(key >> 16) & 0xFF], ranks.byteOfExact[(key >> 8) & 0xFF], ranks.byteOfExact[key & 0xFF]};
-    };
-    const auto codeOf = [&](int row) {
-        const std::array<char, 3> bytes = bytesOf(row);
-        return DecodeWindows1252(QByteArrayView(bytes.data(), 3));
-    };
-    const auto shownOf = [](QString code) { return code.replace(QChar(u'\0'), QChar(u' ')); };
-    const auto storedOf = [](const QString& code) { return code.contains(QChar(u'\0')) ? QVariant(code) : QVariant(); };
-
-    // As emptying the list would: nothing selected, no current entry, the top in view. The entries the
-    // list has already take their new texts in place; the rest are added or taken away in one go each, so
-    // that 100,000 entries are neither deleted nor made anew one at a time.
-    selectionModel()->clear();
-    if (count() > wanted)
-        model()->removeRows(wanted, count() - wanted);
-    const int kept = count();
-    if (kept > 0) {
-        {
-            const QSignalBlocker quiet(model());
-            for (int row = 0; row < kept; ++row) {
-                QListWidgetItem* entry = item(row);
-                const std::array<char, 3> raw = bytesOf(row);
-                const char* bytes = raw.data();
-                const bool nul = bytes[0] == 0 || bytes[1] == 0 || bytes[2] == 0;
-                // An entry that shows the code already keeps its text: no new text made for it.
-                if (!nul && !entry->data(kStoredRole).isValid() && shows(entry->text(), bytes))
-                    continue;
-                const QString code = codeOf(row);
-                entry->setText(shownOf(code));
-                // Only entries that hold NULs carry their stored text.
-                if (const QVariant v = storedOf(code); v.isValid() || entry->data(kStoredRole).isValid())
-                    entry->setData(kStoredRole, v);
-            }
-        }
-        emit model()->dataChanged(model()->index(0, 0), model()->index(kept - 1, 0));
-    }
-    if (wanted > kept) {
-        QStringList shown;
-        shown.reserve(wanted - kept);
-        std::vector<std::pair<int, QString>> withNuls;
-        for (int row = kept; row < wanted; ++row) {
-            const QString code = codeOf(row);
-            shown << shownOf(code);
-            if (code.contains(QChar(u'\0')))
-                withNuls.emplace_back(row, code);
-        }
-        insertItems(kept, shown);
-        for (const auto& [row, code] : withNuls)
-            item(row)->setData(kStoredRole, code);
-    }
-    scrollToTop();
-}
-
-QString BendTypeList::entryText(int row) const
-{
-    const QListWidgetItem* entry = item(row);
-    if (!entry)
-        return QString();
-    const QVariant stored = entry->data(kStoredRole);
-    return stored.isValid() ? stored.toString() : entry->text();
-}
-
-void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
-{
-    QListWidget::mouseReleaseEvent(event);
-    if (itemAt(event->position().toPoint()))
-        emit Click();
-}
-
-void BendTypeList::keyPressEvent(QKeyEvent* event)
-{
-    // Type-ahead finds only first letters; with many bend types a typed code is the way to one.
-    const QString typed = event->text();
-    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (typed.size() == 1 && typed[0].isLetterOrNumber() && !(event->modifiers() & commandKeys)) {
-        event->accept();
-        emit GoToTyped(UpperCase1252(typed));
-        return;
-    }
-    const int before = currentRow();
-    QListWidget::keyPressEvent(event);
-    if (currentRow() != before && currentRow() >= 0)
-        emit Click();
-}
 
 frmBendario::frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent)
     : QWidget(parent)
@@ -506,33 +302,33 @@ void frmBendario::List1_Click()
     if (m_inListClick)
         return;
     m_inListClick = true;
-    for (int row = 0; row < List1->count(); ++row) {
-        if (!List1->item(row)->isSelected())
-            continue;
-        const QString code = TrimAll(List1->entryText(row));
-        if (SameText(code, m_currentBendType)) {
-            m_program.dialogs.message(NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"),
-                QStringLiteral("Bend Type File"));
-            break;
-        }
-        Saveandrefresh();
-        // The file may no longer hold the bend type picked: another workstation deleted it.
-        if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(), [&](const QString& removed) {
-                return SameText(removed, code);
-            })) {
-            if (!SameText(code, m_currentBendType)) {
-                m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
-            }
-            break;
-        }
-        m_currentBendType = code;
-        newfile();
-        m_program.dialogs.message(
-            QStringLiteral("Now you can Edit Bend Type File: ") + NulsAsBlanks(code), QStringLiteral("Bend Type File"));
-        break;
-    }
+    // The list allows one selection: the first selected entry is the only one.
+    if (const int row = List1->selectedRow(); row >= 0)
+        pickEntry(TrimAll(List1->entryText(row)));
     m_inListClick = false;
     focusGrid();
+}
+
+void frmBendario::pickEntry(const QString& code)
+{
+    if (SameText(code, m_currentBendType)) {
+        m_program.dialogs.message(
+            NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
+        return;
+    }
+    Saveandrefresh();
+    // The file may no longer hold the bend type picked: another workstation deleted it.
+    if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(), [&](const QString& removed) {
+            return SameText(removed, code);
+        })) {
+        if (!SameText(code, m_currentBendType))
+            m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
+        return;
+    }
+    m_currentBendType = code;
+    newfile();
+    m_program.dialogs.message(
+        QStringLiteral("Now you can Edit Bend Type File: ") + NulsAsBlanks(code), QStringLiteral("Bend Type File"));
 }
 
 void frmBendario::goToBendType(const QString& typed)
@@ -544,13 +340,9 @@ void frmBendario::goToBendType(const QString& typed)
         List1->setFocus();
         return;
     }
-    for (int row = 0; row < List1->count(); ++row) {
-        if (!SameText(List1->entryText(row), code))
-            continue;
-        QListWidgetItem* entry = List1->item(row);
-        List1->setCurrentItem(entry);
-        entry->setSelected(true);
-        List1->scrollToItem(entry);
+    if (const int row = List1->rowOfCode(code); row >= 0) {
+        List1->setCurrentRow(row);
+        List1->scrollToRow(row);
         List1_Click();
         return;
     }

@@ -3,9 +3,9 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
 #include "editor/sharedlibrary.h"
+#include "windows/bendtypelist.h"
 #include "windows/printwindows.h"
 
-#include <QListWidget>
 #include <QWidget>
 
 #include <deque>
@@ -18,30 +18,6 @@ class SearchWindowOpener;
 class SingleInstance;
 class SpreadGrid;
 struct Program;
-
-// The bend type list. It sorts as the platform's sorted list box does, without regard to case, and
-// raises Click for a mouse click on an entry and for a move of the selection by key.
-class BendTypeList : public QListWidget {
-    Q_OBJECT
-public:
-    explicit BendTypeList(QWidget* parent = nullptr);
-    // Empties the list and fills it in one go with the code of every record as stored, NULs and blanks
-    // included, in the list's sorted order; it shows NULs as blanks.
-    void setCodes(const BendTypeLibrary& library);
-    // The order the list shows texts in: without regard to case first, then by case.
-    static bool listsBefore(const QString& a, const QString& b);
-    // The stored text of entry `row` (0-based).
-    QString entryText(int row) const;
-
-signals:
-    void Click();
-    // A letter or digit typed while the list has the focus: the start of a code to go to.
-    void GoToTyped(const QString& text);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
 
 // The main window: the bend type list, the grid that edits one bend type through the editing sheet,
 // and the library commands.
@@ -114,6 +90,8 @@ private:
     // After a save whose merge took bend types from the file: the list and grid show the merged library.
     void takeMerged(const SharedSaveResult& saved);
     void leaveEditing();
+    // What a click on the entry of `code` (trimmed) does, once the list's guard is taken.
+    void pickEntry(const QString& code);
     // A command ends by giving the grid the focus.
     void focusGrid();
 

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextStream>
@@ -63,10 +62,9 @@ void pick(frmBendario& window, const QString& code)
 {
     auto* list = window.findChild<BendTypeList*>(QStringLiteral("List1"));
     for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text().trimmed() == code) {
-            QListWidgetItem* item = list->item(i);
-            list->scrollToItem(item);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        if (list->shownText(i).trimmed() == code) {
+            list->scrollToRow(i);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(i).center());
             return;
         }
     }

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QListWidget>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +92,7 @@ protected:
     {
         QStringList entries;
         for (int i = 0; i < list()->count(); ++i)
-            entries << list()->item(i)->text();
+            entries << list()->shownText(i);
         return entries;
     }
 
@@ -101,10 +100,9 @@ protected:
     void pick(const QString& code)
     {
         for (int i = 0; i < list()->count(); ++i) {
-            if (list()->item(i)->text().trimmed() == code) {
-                QListWidgetItem* item = list()->item(i);
-                list()->scrollToItem(item);
-                const QPoint at = list()->visualItemRect(item).center();
+            if (list()->shownText(i).trimmed() == code) {
+                list()->scrollToRow(i);
+                const QPoint at = list()->rowRect(i).center();
                 QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
                 return;
             }

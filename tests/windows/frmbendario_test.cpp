@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -71,7 +70,8 @@ TEST_F(MainWindowTest, ARefillShowsTheLibraryAsItNowIsWithNothingSelected)
         library.resize(static_cast<int>(codes.size()));
         for (int i = 1; i <= library.count(); ++i) {
             library[i] = BendTypeRecord();
-            std::memcpy(library[i].bytes().data(), codes[i - 1].constData(), 3);
+            const QByteArray& code = codes[i - 1];
+            std::copy(code.cbegin(), code.cend(), library[i].bytes().begin());
         }
         window->btlistregenerate();
     };
@@ -88,9 +88,9 @@ TEST_F(MainWindowTest, ARefillShowsTheLibraryAsItNowIsWithNothingSelected)
         for (int row = 0; row < list()->count(); ++row) {
             EXPECT_EQ(list()->entryText(row), expected[row]);
             QString shown = expected[row];
-            EXPECT_EQ(list()->item(row)->text(), shown.replace(QChar(u'\0'), QChar(u' ')));
+            EXPECT_EQ(list()->shownText(row), shown.replace(QChar(u'\0'), QChar(u' ')));
         }
-        EXPECT_TRUE(list()->selectedItems().isEmpty());
+        EXPECT_EQ(list()->selectedRow(), -1);
         EXPECT_EQ(list()->currentRow(), -1);
     }
 }

@@ -1,0 +1,295 @@
+#include "windows/bendtypelist.h"
+
+#include "editor/bendtypelibrary.h"
+#include "util/codepage.h"
+#include "util/text.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The list's order for codes of three Windows-1252 bytes, as one number per code: the ranks of its
+// characters' case foldings first, then the ranks of the characters themselves, so that comparing two
+// numbers compares as listsBefore compares the decoded codes.
+struct ByteRanks {
+    std::array<std::uint8_t, 256> folded{};
+    std::array<std::uint8_t, 256> exact{};
+    // The byte of each exact rank: a code's bytes come back from its number.
+    std::array<char, 256> byteOfExact{};
+    // The character of each byte.
+    std::array<char16_t, 256> decoded{};
+};
+
+const ByteRanks& byteRanks()
+{
+    static const ByteRanks ranks = [] {
+        ByteRanks r;
+        std::array<char16_t, 256> folds{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            r.decoded[b] = DecodeWindows1252(QByteArrayView(&byte, 1))[0].unicode();
+            folds[b] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(r.decoded[b])));
+        }
+        std::array<char16_t, 256> sortedFolds = folds;
+        std::sort(sortedFolds.begin(), sortedFolds.end());
+        std::array<char16_t, 256> sortedChars = r.decoded;
+        std::sort(sortedChars.begin(), sortedChars.end());
+        for (int b = 0; b < 256; ++b) {
+            // Equal foldings share a rank; at most 256 distinct ones, so a rank fits a byte.
+            const auto fold = std::lower_bound(sortedFolds.begin(), sortedFolds.end(), folds[b]);
+            int rank = 0;
+            for (auto p = sortedFolds.begin(); p != fold; ++p) {
+                if (p == sortedFolds.begin() || *p != *(p - 1))
+                    ++rank;
+            }
+            r.folded[b] = static_cast<std::uint8_t>(rank);
+            r.exact[b] = static_cast<std::uint8_t>(
+                std::lower_bound(sortedChars.begin(), sortedChars.end(), r.decoded[b]) - sortedChars.begin());
+            r.byteOfExact[r.exact[b]] = static_cast<char>(b);
+        }
+        return r;
+    }();
+    return ranks;
+}
+
+std::uint64_t orderKey(const ByteRanks& r, const char* code)
+{
+    std::uint64_t folded = 0;
+    std::uint64_t exact = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto b = static_cast<unsigned char>(code[i]);
+        folded = folded << 8 | r.folded[b];
+        exact = exact << 8 | r.exact[b];
+    }
+    return folded << 24 | exact;
+}
+
+std::array<char, 3> bytesOf(const ByteRanks& r, std::uint64_t key)
+{
+    return {r.byteOfExact[(key >> 16) & 0xFF], r.byteOfExact[(key >> 8) & 0xFF], r.byteOfExact[key & 0xFF]};
+}
+
+// Sorts by the six bytes of the keys, lowest first, each pass stable: for 100,000 codes a few passes over
+// the numbers rather than a comparison sort. A byte that is the same in every key needs no pass.
+void sortKeys(std::vector<std::uint64_t>& keys)
+{
+    constexpr int kDigits = 6;
+    const std::size_t n = keys.size();
+    if (n < 256) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, kDigits> counts{};
+    for (const std::uint64_t key : keys) {
+        for (int d = 0; d < kDigits; ++d)
+            ++counts[d][(key >> (8 * d)) & 0xFF];
+    }
+    std::vector<std::uint64_t> spare(n);
+    std::uint64_t* from = keys.data();
+    std::uint64_t* to = spare.data();
+    for (int d = 0; d < kDigits; ++d) {
+        const int shift = 8 * d;
+        if (counts[d][(from[0] >> shift) & 0xFF] == n)
+            continue;
+        std::array<std::size_t, 256> next{};
+        std::size_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            next[v] = at;
+            at += counts[d][v];
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t key = from[i];
+            to[next[(key >> shift) & 0xFF]++] = key;
+        }
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        keys.swap(spare);
+}
+
+} // namespace
+
+void BendTypeListModel::setCodes(const BendTypeLibrary& library)
+{
+    const ByteRanks& ranks = byteRanks();
+    const int wanted = library.count();
+    std::vector<std::uint64_t> keys(static_cast<std::size_t>(wanted));
+    const char* record = library.data();
+    for (int i = 0; i < wanted; ++i, record += BendTypeRecord::kSize)
+        keys[static_cast<std::size_t>(i)] = orderKey(ranks, record);
+    // Equal keys are equal codes: their order does not show.
+    sortKeys(keys);
+    // A refill with the codes as they are (the second at start-up, one after an edit that kept every code)
+    // tells the view nothing, so that it lays out nothing anew.
+    if (keys == m_keys)
+        return;
+    beginResetModel();
+    m_keys = std::move(keys);
+    endResetModel();
+}
+
+int BendTypeListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_keys.size());
+}
+
+QVariant BendTypeListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    return shownText(index.row());
+}
+
+Qt::ItemFlags BendTypeListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+QString BendTypeListModel::entryText(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QString();
+    const ByteRanks& ranks = byteRanks();
+    const std::array<char, 3> bytes = bytesOf(ranks, m_keys[static_cast<std::size_t>(row)]);
+    QString text(3, Qt::Uninitialized);
+    for (int i = 0; i < 3; ++i)
+        text[i] = QChar(ranks.decoded[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
+QString BendTypeListModel::shownText(int row) const
+{
+    QString text = entryText(row);
+    text.replace(QChar(u'\0'), QChar(u' '));
+    return text;
+}
+
+int BendTypeListModel::rowOfCode(const QString& code) const
+{
+    const int rows = rowCount();
+    const std::optional<TypeNameKey> wanted = TypeNameKeyOfText(code);
+    if (!wanted) {
+        // No record can carry such a code; the texts decide, as they would for any code.
+        for (int row = 0; row < rows; ++row) {
+            if (SameText(entryText(row), code))
+                return row;
+        }
+        return -1;
+    }
+    const ByteRanks& ranks = byteRanks();
+    for (int row = 0; row < rows; ++row) {
+        const std::array<char, 3> bytes = bytesOf(ranks, m_keys[static_cast<std::size_t>(row)]);
+        if (TypeNameKeyOfBytes(bytes.data(), 3) == *wanted)
+            return row;
+    }
+    return -1;
+}
+
+BendTypeList::BendTypeList(QWidget* parent)
+    : QListView(parent)
+    , m_codes(new BendTypeListModel(this))
+{
+    setModel(m_codes);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every entry is one line of the list's font: the list need not measure 100,000 of them.
+    setUniformItemSizes(true);
+}
+
+bool BendTypeList::listsBefore(const QString& a, const QString& b)
+{
+    const int byCase = a.compare(b, Qt::CaseInsensitive);
+    return byCase != 0 ? byCase < 0 : a < b;
+}
+
+void BendTypeList::setCodes(const BendTypeLibrary& library)
+{
+    m_codes->setCodes(library);
+    selectionModel()->clear();
+    scrollToTop();
+}
+
+int BendTypeList::count() const
+{
+    return m_codes->rowCount();
+}
+
+QString BendTypeList::entryText(int row) const
+{
+    return m_codes->entryText(row);
+}
+
+QString BendTypeList::shownText(int row) const
+{
+    return m_codes->shownText(row);
+}
+
+int BendTypeList::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void BendTypeList::setCurrentRow(int row)
+{
+    setCurrentIndex(m_codes->index(row));
+}
+
+bool BendTypeList::isRowSelected(int row) const
+{
+    return selectionModel()->isRowSelected(row);
+}
+
+int BendTypeList::selectedRow() const
+{
+    int first = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first;
+}
+
+int BendTypeList::rowOfCode(const QString& code) const
+{
+    return m_codes->rowOfCode(code);
+}
+
+QRect BendTypeList::rowRect(int row) const
+{
+    return visualRect(m_codes->index(row));
+}
+
+void BendTypeList::scrollToRow(int row)
+{
+    scrollTo(m_codes->index(row));
+}
+
+void BendTypeList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        emit Click();
+}
+
+void BendTypeList::keyPressEvent(QKeyEvent* event)
+{
+    // Type-ahead finds only first letters; with many bend types a typed code is the way to one.
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (typed.size() == 1 && typed[0].isLetterOrNumber() && !(event->modifiers() & commandKeys)) {
+        event->accept();
+        emit GoToTyped(UpperCase1252(typed));
+        return;
+    }
+    const int before = currentRow();
+    QListView::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0)
+        emit Click();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <cstdint>
+#include <vector>
+
+class BendTypeLibrary;
+
+// The codes the bend type list shows, in the list's order, one number per entry: the number both sorts
+// the entry and gives back its three bytes, so that no entry keeps a text or an object of its own.
+class BendTypeListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Takes the code of every record of the library, sorted. When the codes are those shown already,
+    // nothing is told to the view; otherwise the view is told to start afresh.
+    void setCodes(const BendTypeLibrary& library);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The stored text of entry `row`, NULs included; empty for a row not in the list.
+    QString entryText(int row) const;
+    // The text entry `row` shows: NULs as blanks.
+    QString shownText(int row) const;
+    // The first entry whose code is the same text as `code` (as SameText compares), or -1.
+    int rowOfCode(const QString& code) const;
+
+private:
+    std::vector<std::uint64_t> m_keys;
+};
+
+// The bend type list. It sorts as the platform's sorted list box does, without regard to case, and
+// raises Click for a mouse click on an entry and for a move of the selection by key.
+class BendTypeList : public QListView {
+    Q_OBJECT
+public:
+    explicit BendTypeList(QWidget* parent = nullptr);
+    // Fills the list with the code of every record as stored, NULs and blanks included, in the list's
+    // sorted order; it shows NULs as blanks. As emptying the list would, it leaves nothing selected, no
+    // current entry and the top in view.
+    void setCodes(const BendTypeLibrary& library);
+    // The order the list shows texts in: without regard to case first, then by case.
+    static bool listsBefore(const QString& a, const QString& b);
+
+    int count() const;
+    // The stored text of entry `row` (0-based), and the text it shows.
+    QString entryText(int row) const;
+    QString shownText(int row) const;
+    // The current entry, or -1; making an entry current selects it.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    bool isRowSelected(int row) const;
+    // The first selected entry, or -1.
+    int selectedRow() const;
+    // The first entry whose code is the same text as `code`, or -1.
+    int rowOfCode(const QString& code) const;
+    QRect rowRect(int row) const;
+    void scrollToRow(int row);
+
+signals:
+    void Click();
+    // A letter or digit typed while the list has the focus: the start of a code to go to.
+    void GoToTyped(const QString& text);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    BendTypeListModel* m_codes;
+};

@@ -75,37 +75,38 @@ std::array<char, 3> bytesOf(const ByteRanks& r, std::uint64_t key)
     return {r.byteOfExact[(key >> 16) & 0xFF], r.byteOfExact[(key >> 8) & 0xFF], r.byteOfExact[key & 0xFF]};
 }
 
-// Sorts by the six bytes of the keys, lowest first, each pass stable: for 100,000 codes a few passes over
-// the numbers rather than a comparison sort. A byte that is the same in every key needs no pass.
+// Sorts by the 48 bits of the keys, 12 at a time from the lowest, each pass stable: for 100,000 codes a
+// few passes over the numbers rather than a comparison sort. Bits that are the same in every key need no
+// pass.
 void sortKeys(std::vector<std::uint64_t>& keys)
 {
-    constexpr int kDigits = 6;
+    constexpr int kBits = 12;
+    constexpr int kDigits = 48 / kBits;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
     const std::size_t n = keys.size();
-    if (n < 256) {
+    if (n < 1024) {
         std::sort(keys.begin(), keys.end());
         return;
     }
-    std::array<std::array<std::uint32_t, 256>, kDigits> counts{};
+    std::vector<std::array<std::uint32_t, kMask + 1>> counts(kDigits);
     for (const std::uint64_t key : keys) {
         for (int d = 0; d < kDigits; ++d)
-            ++counts[d][(key >> (8 * d)) & 0xFF];
+            ++counts[d][(key >> (kBits * d)) & kMask];
     }
     std::vector<std::uint64_t> spare(n);
     std::uint64_t* from = keys.data();
     std::uint64_t* to = spare.data();
     for (int d = 0; d < kDigits; ++d) {
-        const int shift = 8 * d;
-        if (counts[d][(from[0] >> shift) & 0xFF] == n)
+        const int shift = kBits * d;
+        std::array<std::uint32_t, kMask + 1>& next = counts[d];
+        if (next[(from[0] >> shift) & kMask] == n)
             continue;
-        std::array<std::size_t, 256> next{};
-        std::size_t at = 0;
-        for (int v = 0; v < 256; ++v) {
-            next[v] = at;
-            at += counts[d][v];
-        }
+        std::uint32_t at = 0;
+        for (std::uint32_t& count : next)
+            at += std::exchange(count, at);
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t key = from[i];
-            to[next[(key >> shift) & 0xFF]++] = key;
+            to[next[(key >> shift) & kMask]++] = key;
         }
         std::swap(from, to);
     }
@@ -123,15 +124,26 @@ void BendTypeListModel::setCodes(const BendTypeLibrary& library)
     const char* record = library.data();
     for (int i = 0; i < wanted; ++i, record += BendTypeRecord::kSize)
         keys[static_cast<std::size_t>(i)] = orderKey(ranks, record);
+    // A refill with the records' codes as they were (the second at start-up, one after a save that merged
+    // nothing in) needs no sort and tells the view nothing, so that it lays out nothing anew.
+    if (keys == m_recordKeys)
+        return;
+    m_recordKeys = keys;
     // Equal keys are equal codes: their order does not show.
     sortKeys(keys);
-    // A refill with the codes as they are (the second at start-up, one after an edit that kept every code)
-    // tells the view nothing, so that it lays out nothing anew.
     if (keys == m_keys)
         return;
     beginResetModel();
     m_keys = std::move(keys);
     endResetModel();
+}
+
+QModelIndex BendTypeListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The view lays out asking for the index of every row: no virtual calls per row for it.
+    if (row < 0 || column != 0 || parent.isValid() || static_cast<std::size_t>(row) >= m_keys.size())
+        return QModelIndex();
+    return createIndex(row, column);
 }
 
 int BendTypeListModel::rowCount(const QModelIndex& parent) const

@@ -19,6 +19,7 @@ public:
     // nothing is told to the view; otherwise the view is told to start afresh.
     void setCodes(const BendTypeLibrary& library);
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -31,7 +32,10 @@ public:
     int rowOfCode(const QString& code) const;
 
 private:
+    // Sorted, one per entry.
     std::vector<std::uint64_t> m_keys;
+    // The same in record order, as the last fill found them.
+    std::vector<std::uint64_t> m_recordKeys;
 };
 
 // The bend type list. It sorts as the platform's sorted list box does, without regard to case, and

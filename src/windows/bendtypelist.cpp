@@ -118,17 +118,32 @@ void sortKeys(std::vector<std::uint64_t>& keys)
 
 void BendTypeListModel::setCodes(const BendTypeLibrary& library)
 {
-    const ByteRanks& ranks = byteRanks();
-    const int wanted = library.count();
-    std::vector<std::uint64_t> keys(static_cast<std::size_t>(wanted));
-    const char* record = library.data();
-    for (int i = 0; i < wanted; ++i, record += BendTypeRecord::kSize)
-        keys[static_cast<std::size_t>(i)] = orderKey(ranks, record);
+    const auto count = static_cast<std::size_t>(library.count());
+    const auto codeAt = [&](std::size_t i) {
+        const char* code = library.data() + i * BendTypeRecord::kSize;
+        return std::uint32_t(static_cast<unsigned char>(code[0])) << 16
+            | std::uint32_t(static_cast<unsigned char>(code[1])) << 8 | static_cast<unsigned char>(code[2]);
+    };
     // A refill with the records' codes as they were (the second at start-up, one after a save that merged
     // nothing in) needs no sort and tells the view nothing, so that it lays out nothing anew.
-    if (keys == m_recordKeys)
-        return;
-    m_recordKeys = keys;
+    std::size_t same = 0;
+    if (count == m_recordCodes.size()) {
+        while (same < count && codeAt(same) == m_recordCodes[same])
+            ++same;
+        if (same == count)
+            return;
+    }
+    m_recordCodes.resize(count);
+    for (std::size_t i = same; i < count; ++i)
+        m_recordCodes[i] = codeAt(i);
+
+    const ByteRanks& ranks = byteRanks();
+    std::vector<std::uint64_t> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code = m_recordCodes[i];
+        const char bytes[3] = {char(code >> 16), char(code >> 8), char(code)};
+        keys[i] = orderKey(ranks, bytes);
+    }
     // Equal keys are equal codes: their order does not show.
     sortKeys(keys);
     if (keys == m_keys)

@@ -34,8 +34,8 @@ public:
 private:
     // Sorted, one per entry.
     std::vector<std::uint64_t> m_keys;
-    // The same in record order, as the last fill found them.
-    std::vector<std::uint64_t> m_recordKeys;
+    // The three bytes of each record's code, in record order, as the last fill found them.
+    std::vector<std::uint32_t> m_recordCodes;
 };
 
 // The bend type list. It sorts as the platform's sorted list box does, without regard to case, and

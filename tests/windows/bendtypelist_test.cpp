@@ -84,7 +84,7 @@ TEST_F(BendTypeListTest, ClickComesOnReleaseOverAnEntryAndOnMovesByKey)
 
 TEST_F(BendTypeListTest, ARefillWithTheSameCodesStillLeavesNothingPickedAndTheTopInView)
 {
-    const BendTypeLibrary library = EveryByte();
+    BendTypeLibrary library = EveryByte();
     show(library);
     list.setCurrentRow(900);
     list.scrollToRow(900);
@@ -94,6 +94,18 @@ TEST_F(BendTypeListTest, ARefillWithTheSameCodesStillLeavesNothingPickedAndTheTo
     EXPECT_EQ(list.selectedRow(), -1);
     EXPECT_EQ(list.indexAt(QPoint(5, 5)).row(), 0);
     EXPECT_EQ(list.count(), library.count());
+
+    // One code changed among as many records: the list shows it, in its place.
+    std::copy_n("zz\0", 3, library[500].bytes().begin());
+    list.setCodes(library);
+    QStringList expected;
+    for (int i = 1; i <= library.count(); ++i)
+        expected << library[i].typeName();
+    std::stable_sort(expected.begin(), expected.end(), BendTypeList::listsBefore);
+    QStringList entries;
+    for (int row = 0; row < list.count(); ++row)
+        entries << list.entryText(row);
+    EXPECT_EQ(entries, expected);
 }
 
 TEST(BendTypeList, FindsTheFirstEntryThatIsTheSameTextAsTheCode)

@@ -1,5 +1,6 @@
 #include "editor/bendtypelibrary.h"
 
+#include "editor/librarybackup.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
@@ -93,6 +94,28 @@ void adviseLargePages(void* block, std::size_t bytes)
     Q_UNUSED(block);
     Q_UNUSED(bytes);
 #endif
+}
+
+// At most once a day: the first load on a day after the file last changed keeps the library as it stood
+// before that day's first save. A file dated in the future is not copied. The date that decides is the
+// open file's, so that what is copied is the file whose date was read.
+std::optional<LibraryBackup> dueBackup(const QString& file, const QString& host, const ProgramSettings& settings,
+    const Clock& clock, QString& failure)
+{
+    const auto due = [&](const QDateTime& modified) {
+        return modified.isValid() && DayBoundariesBetween(modified, clock.now()) > 0;
+    };
+    if (!due(QFileInfo(host).lastModified()))
+        return std::nullopt;
+    auto source = std::make_unique<QFile>(host);
+    if (!RetryFor(settings.FileRetryMillis, [&] { return source->open(QIODevice::ReadOnly); })) {
+        failure = BackupFailureText(file, FileErrorText(QStringLiteral("read"), file, source->errorString()));
+        return std::nullopt;
+    }
+    // A save elsewhere may have replaced the file since it was dated by its name.
+    if (!due(source->fileTime(QFileDevice::FileModificationTime)))
+        return std::nullopt;
+    return LibraryBackup{file, LibraryBackupPath(file), std::move(source), settings.FileRetryMillis};
 }
 
 } // namespace
@@ -381,7 +404,7 @@ QString LibraryBackupPath(const QString& libraryPath)
 }
 
 bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
-    const Clock& clock, QString* error, QString* warning)
+    const Clock& clock, QString* error, QString* warning, std::optional<LibraryBackup>* deferredBackup)
 {
     const QString file = LibraryFilePath(path, settings);
     QStringList warnings;
@@ -404,14 +427,14 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     if (const qint64 size = QFileInfo(host).size(); size > kMaxLibraryBytes)
         return finish(false, LibraryTooLargeText(size));
 
-    // At most once a day: the first load on a day after the file last changed keeps the library as it
-    // stood before that day's first save. A file dated in the future is not copied.
-    const QDateTime modified = QFileInfo(host).lastModified();
-    if (modified.isValid() && DayBoundariesBetween(modified, clock.now()) > 0) {
-        const QString backup = LibraryBackupPath(file);
-        QString why;
-        if (!RetryFor(settings.FileRetryMillis, [&] { return CopyFileReplacing(file, backup, &why); }))
-            warnings << QStringLiteral("No backup was made of %1. %2").arg(file, why);
+    QString backupFailure;
+    if (std::optional<LibraryBackup> due = dueBackup(file, host, settings, clock, backupFailure)) {
+        if (deferredBackup)
+            *deferredBackup = std::move(due);
+        else if (const QString failed = MakeLibraryBackup(*due); !failed.isEmpty())
+            warnings << failed;
+    } else if (!backupFailure.isEmpty()) {
+        warnings << backupFailure;
     }
 
     // A local copy folder that holds the library itself would have its copy deleted after reading: the

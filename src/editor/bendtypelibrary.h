@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class Clock;
 class QIODevice;
+struct LibraryBackup;
 struct ProgramSettings;
 
 // The bend types of one library file, indexed from 1 in file order. It always holds at least one record.
@@ -113,10 +115,13 @@ QString LibraryBackupPath(const QString& libraryPath);
 // Fills the library from the file at `path`, or the standard file when the path is blank. A missing file
 // gives one blank record. A file last changed on an earlier day than the clock's today is first copied to
 // its backup; a backup or a local copy that fails does not stop the load and is described in `warning`.
+// With `deferredBackup` a backup that is due is not made but handed back there, its source open on the
+// file as found, for the caller to make later or elsewhere (MakeLibraryBackup, BackgroundBackups).
 // When the file cannot be read within the retry time, the library is left as it was, `error` names the
 // path and the reason, and the result is false.
 bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
-    const Clock& clock, QString* error = nullptr, QString* warning = nullptr);
+    const Clock& clock, QString* error = nullptr, QString* warning = nullptr,
+    std::optional<LibraryBackup>* deferredBackup = nullptr);
 
 // Replaces the standard library file whole with the library. The file is replaced atomically: if the
 // save fails, the old file stays whole and `error` names the path and the reason. With

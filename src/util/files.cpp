@@ -473,10 +473,24 @@ bool CopyFileReplacing(const QString& from, const QString& to, QString* error)
                                                         : source.errorString());
         return false;
     }
+    return CopyFileReplacing(source, from, to, error);
+}
+
+bool CopyFileReplacing(QFile& source, const QString& from, const QString& to, QString* error)
+{
     bool readFailed = false;
     QString why;
     const bool ok = SaveAtomically(
-        to, [&](QIODevice& target) { return copyContent(source, target, readFailed, why); }, error);
+        to,
+        [&](QIODevice& target) {
+            // From the start whatever an earlier try read of it; seeking also empties the read buffer.
+            if (!source.seek(0)) {
+                readFailed = true;
+                return false;
+            }
+            return copyContent(source, target, readFailed, why);
+        },
+        error);
     // A failure to read the source is its own, not the target's.
     if (readFailed && error)
         *error = FileErrorText(QStringLiteral("read"), from, why.isEmpty() ? source.errorString() : why);

@@ -69,6 +69,9 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& data, QString*
 
 // Copies `from` over `to` atomically; the copy's date is the time of the copy.
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error = nullptr);
+// The same from a file already open for reading, copied from its start: a file that has taken its name
+// since does not change what is copied. `from` names it in messages.
+bool CopyFileReplacing(QFile& source, const QString& from, const QString& to, QString* error = nullptr);
 
 // "Could not <action> <path>: <reason>."
 QString FileErrorText(const QString& action, const QString& path, const QString& reason);

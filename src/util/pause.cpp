@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -20,7 +21,10 @@ void Pause(double seconds)
         const qint64 left = wanted - timer.elapsed();
         if (left <= 0)
             return;
-        if (QCoreApplication::instance() == nullptr) {
+        // Off the application's thread there are no window events to keep running, and a local event
+        // loop there would only run that thread's own.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || QThread::currentThread() != app->thread()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(left));
             continue;
         }

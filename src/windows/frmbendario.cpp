@@ -28,6 +28,11 @@
 
 namespace {
 
+const QString kBackupTitle = QStringLiteral("Bend Type File Backup");
+
+// How long closing waits for a daily backup still being made before it asks whether to wait on.
+constexpr int kBackupWaitAtCloseMillis = 10000;
+
 QString removedText(QString code, const QString& otherHost)
 {
     code.replace(QChar(u'\0'), QChar(u' '));
@@ -182,7 +187,8 @@ bool frmBendario::Form_Load(SingleInstance& instance)
                                  "in that file: the bend types you make are merged with them."),
             QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
-    if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning)) {
+    std::optional<LibraryBackup> backup;
+    if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning, &backup)) {
         // Saving the empty library over a file that could not be read would lose it.
         m_saveBlocked = true;
         alert();
@@ -194,9 +200,10 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         rememberLibraryAsOnFile();
     }
     if (!m_saveBlocked && !warning.isEmpty()) {
-        m_program.dialogs.message(warning, QStringLiteral("Bend Type File Backup"), DialogButtons::Ok,
-            DialogIcon::Exclamation, DialogAnswer::Ok);
+        m_program.dialogs.message(
+            warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
+    startBackup(backup, true);
     if (fileThere)
         m_shared.setBase(m_library);
     else
@@ -232,6 +239,44 @@ bool frmBendario::Form_Load(SingleInstance& instance)
             QStringLiteral("Bendario Lock Not Made"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     return true;
+}
+
+void frmBendario::startBackup(std::optional<LibraryBackup>& due, bool tell)
+{
+    if (!due)
+        return;
+    BackgroundBackups::Failed failed;
+    if (tell) {
+        failed = [this](const QString& message) {
+            // A library that was not read has its own message; the backup's would only add to it.
+            if (!m_saveBlocked)
+                m_program.dialogs.message(
+                    message, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+        };
+    }
+    m_backups.start(std::move(*due), std::move(failed));
+    due.reset();
+}
+
+void frmBendario::finishBackups()
+{
+    m_program.pointer.setBusy(true);
+    while (!m_backups.wait(kBackupWaitAtCloseMillis)) {
+        const QString backup = m_backups.pending();
+        if (backup.isEmpty())
+            break;
+        m_program.pointer.setBusy(false);
+        const DialogAnswer answer = m_program.dialogs.message(QStringLiteral("The daily backup ") + backup
+                + QStringLiteral(" is still being written.") + kCrLf + kCrLf + QStringLiteral("Yes: wait for it.")
+                + kCrLf
+                + QStringLiteral("No: close Bendario now. The backup file then keeps the backup it held before, "
+                                 "unless this one is finished first."),
+            kBackupTitle, DialogButtons::YesNo, DialogIcon::Exclamation, DialogAnswer::Yes);
+        if (answer != DialogAnswer::Yes)
+            break;
+        m_program.pointer.setBusy(true);
+    }
+    m_program.pointer.setBusy(false);
 }
 
 void frmBendario::fitHelpText()
@@ -513,8 +558,10 @@ void frmBendario::closeEvent(QCloseEvent* event)
             break;
     }
     m_closing = false;
-    if (choice == CloseChoice::KeepOpen)
+    if (choice == CloseChoice::KeepOpen) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    finishBackups();
+    event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "editor/librarybackup.h"
 #include "editor/sharedlibrary.h"
 #include "windows/bendtypelist.h"
 #include "windows/printwindows.h"
@@ -94,6 +95,10 @@ private:
     void pickEntry(const QString& code);
     // A command ends by giving the grid the focus.
     void focusGrid();
+    // Hands a daily backup that a load found due to the worker; `tell` shows its failure when it ends.
+    void startBackup(std::optional<LibraryBackup>& due, bool tell);
+    // At closing: waits for the backups still being made, asking the user when one takes long.
+    void finishBackups();
 
     Program& m_program;
     SearchWindowOpener& m_searchWindow;
@@ -112,6 +117,7 @@ private:
     QStringList m_lastRemoved;
     QString m_lastOtherHost;
     std::unique_ptr<PrintWindows> m_printWindows;
+    BackgroundBackups m_backups;
 
     // What one grid edit changed, each piece before and after: grid cells, sheet lines, records.
     struct EditStep {

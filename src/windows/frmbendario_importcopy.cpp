@@ -32,8 +32,11 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     BendTypeLibrary merged;
     QString error;
     // A backup that cannot be made beside the merge file (a write-protected floppy) does not matter to
-    // the import: the warning is not shown.
-    if (!LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error)) {
+    // the import: its failure is not shown.
+    std::optional<LibraryBackup> backup;
+    const bool loaded = LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error, nullptr, &backup);
+    startBackup(backup, false);
+    if (!loaded) {
         alert();
         m_program.dialogs.message(error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."), kImportTitle,
             DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);

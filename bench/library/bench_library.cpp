@@ -1,10 +1,12 @@
 // The library file's load, save and daily backup, each paired with what the file system alone costs for
 // the same bytes: a plain read into a fresh buffer, a plain write+fdatasync+rename, and the system's cp
-// (with sync for a save). 100,000 records of distinct codes make an 83 MB file.
+// (with sync for a save and for the backup's durable copy). 100,000 records of distinct codes make an
+// 83 MB file.
 #include "common/libraries.h"
 #include "common/paired.h"
 #include "common/process.h"
 #include "editor/bendtypelibrary.h"
+#include "editor/librarybackup.h"
 #include "editor/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
@@ -18,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,18 +225,50 @@ void BM_LoadAndSaveRaw(benchmark::State& state)
         });
 }
 
-// The copy that the first load of a day makes, against cp of the same file.
+// A load of the library, dated as it is.
+void LaterLoad(benchmark::State& state, const Installation& setup, const Clock& clock)
+{
+    BendTypeLibrary library;
+    if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
+        state.SkipWithError("load failed");
+}
+
+// The first load of a day as the editor makes it, timed until it returns: the backup handed to the worker,
+// whose copy the load does not wait for. The backup is then waited for outside the time, so that the next
+// step does not share the disk with it.
+double FirstLoadSeconds(benchmark::State& state, const Installation& setup, const Clock& clock)
+{
+    setup.ageByADay();
+    BackgroundBackups backups;
+    bool failed = false;
+    const double seconds = Paired::Timed([&] {
+        BendTypeLibrary library;
+        std::optional<LibraryBackup> backup;
+        if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock, nullptr, nullptr, &backup) || !backup)
+            state.SkipWithError("load failed or found no backup due");
+        else
+            backups.start(std::move(*backup), [&](const QString&) { failed = true; });
+    });
+    if (!backups.wait(60'000) || failed)
+        state.SkipWithError("backup failed");
+    ::utimes(setup.path().toLocal8Bit().constData(), nullptr);
+    return seconds;
+}
+
+// What the daily backup makes the load wait: the first load of a day less a later load, against cp of
+// the same file.
 void BM_DailyBackup(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    const SystemClock clock;
     Paired::Run(
-        state, S(Label("daily backup", state) + QStringLiteral(" / cp")), state.range(0) >= 100'000 ? 1.2 : 0,
+        state, S(Label("daily backup, the load's wait", state) + QStringLiteral(" / cp")),
+        state.range(0) >= 100'000 ? 1.2 : 0,
         [&] {
-            return Paired::Timed([&] {
-                if (!CopyFileReplacing(kLibrary, kBackup))
-                    state.SkipWithError("backup failed");
-            });
+            const double first = FirstLoadSeconds(state, setup, clock);
+            // A first load that happens to beat the later one waited for nothing.
+            return std::max(first - Paired::Timed([&] { LaterLoad(state, setup, clock); }), 0.0);
         },
         [&] {
             return Paired::Timed([&] {
@@ -242,16 +278,25 @@ void BM_DailyBackup(benchmark::State& state)
         });
 }
 
-// The same copy against cp && sync: the backup is durable before it replaces the old one.
+// The backup the worker makes, against cp && sync: it is durable before it replaces the old one.
 void BM_DailyBackupSynced(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
+    const SystemClock clock;
     Paired::Run(
-        state, S(Label("daily backup", state) + QStringLiteral(" / cp A B && sync B")), 0,
+        state, S(Label("daily backup, the durable copy", state) + QStringLiteral(" / cp A B && sync B")), 0,
         [&] {
+            setup.ageByADay();
+            BendTypeLibrary library;
+            std::optional<LibraryBackup> backup;
+            if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock, nullptr, nullptr, &backup)
+                || !backup) {
+                state.SkipWithError("load failed or found no backup due");
+                return 0.0;
+            }
             return Paired::Timed([&] {
-                if (!CopyFileReplacing(kLibrary, kBackup))
+                if (!MakeLibraryBackup(*backup).isEmpty())
                     state.SkipWithError("backup failed");
             });
         },
@@ -264,26 +309,15 @@ void BM_DailyBackupSynced(benchmark::State& state)
         });
 }
 
-// The first load of a day (backup included) against a later load.
+// The first load of a day, its backup handed to the worker, against a later load.
 void BM_FirstLoadOfTheDay(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     const SystemClock clock;
-    const auto load = [&] {
-        BendTypeLibrary library;
-        if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
-            state.SkipWithError("load failed");
-    };
     Paired::Run(
-        state, S(Label("first load of the day", state) + QStringLiteral(" / a later load")), 0,
-        [&] {
-            setup.ageByADay();
-            return Paired::Timed(load);
-        },
-        [&] {
-            ::utimes(setup.path().toLocal8Bit().constData(), nullptr);
-            return Paired::Timed(load);
-        });
+        state, S(Label("first load of the day", state) + QStringLiteral(" / a later load")),
+        state.range(0) >= 100'000 ? 1.2 : 0, [&] { return FirstLoadSeconds(state, setup, clock); },
+        [&] { return Paired::Timed([&] { LaterLoad(state, setup, clock); }); });
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -99,8 +99,8 @@ void adviseLargePages(void* block, std::size_t bytes)
 // At most once a day: the first load on a day after the file last changed keeps the library as it stood
 // before that day's first save. A file dated in the future is not copied. The date that decides is the
 // open file's, so that what is copied is the file whose date was read.
-std::optional<LibraryBackup> dueBackup(const QString& file, const QString& host, const ProgramSettings& settings,
-    const Clock& clock, QString& failure)
+std::optional<LibraryBackup> dueBackup(
+    const QString& file, const QString& host, const ProgramSettings& settings, const Clock& clock, QString& failure)
 {
     const auto due = [&](const QDateTime& modified) {
         return modified.isValid() && DayBoundariesBetween(modified, clock.now()) > 0;

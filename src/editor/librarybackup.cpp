@@ -31,7 +31,8 @@ QString MakeLibraryBackup(LibraryBackup& backup)
         return BackupFailureText(
             backup.library, FileErrorText(QStringLiteral("read"), backup.library, QStringLiteral("it is not open")));
     QString why;
-    if (RetryFor(backup.retryMillis, [&] { return CopyFileReplacing(*backup.source, backup.library, backup.backup, &why); }))
+    if (RetryFor(
+            backup.retryMillis, [&] { return CopyFileReplacing(*backup.source, backup.library, backup.backup, &why); }))
         return QString();
     return BackupFailureText(backup.library, why);
 }
@@ -129,7 +130,8 @@ void BackgroundBackups::work(const std::shared_ptr<Shared>& shared)
             if (!message.isEmpty() && job.failed && shared->receiver) {
                 shared->failures.push_back({std::move(job.failed), std::move(message)});
                 BackgroundBackups* owner = shared->owner;
-                QMetaObject::invokeMethod(shared->receiver, [owner] { owner->tellFailures(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    shared->receiver, [owner] { owner->tellFailures(); }, Qt::QueuedConnection);
             }
         }
         shared->changed.notify_all();

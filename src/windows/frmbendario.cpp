@@ -200,8 +200,7 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         rememberLibraryAsOnFile();
     }
     if (!m_saveBlocked && !warning.isEmpty()) {
-        m_program.dialogs.message(
-            warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+        m_program.dialogs.message(warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     startBackup(backup, true);
     if (fileThere)

@@ -34,7 +34,8 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     // A backup that cannot be made beside the merge file (a write-protected floppy) does not matter to
     // the import: its failure is not shown.
     std::optional<LibraryBackup> backup;
-    const bool loaded = LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error, nullptr, &backup);
+    const bool loaded
+        = LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error, nullptr, &backup);
     startBackup(backup, false);
     if (!loaded) {
         alert();

@@ -168,22 +168,14 @@ TEST_F(DailyBackup, AFailedBackupIsToldOnTheOwnersThreadWhenItEnds)
 
 TEST_F(DailyBackup, TheRunnersEndWaitsForTheBackupBeingMade)
 {
-    // Large enough that copying and syncing it takes a while after the way is clear.
-    const QByteArray big = records(4000, 'B');
-    drives.writeFile(kLibrary, big);
-    drives.setModified(kLibrary, test.clock.now().addDays(-1));
     test.settings().FileRetryMillis = 30'000;
     blockTheBackup();
     {
         BackgroundBackups backups;
-        BendTypeLibrary library;
-        std::optional<LibraryBackup> due;
-        ASSERT_TRUE(LoadBendTypeLibrary(library, QString(), test.settings(), test.clock, nullptr, nullptr, &due));
-        ASSERT_TRUE(due.has_value());
-        backups.start(std::move(*due));
+        backups.start(load());
         unblockTheBackup();
     }
-    EXPECT_EQ(drives.readFile(kBackup), big);
+    EXPECT_EQ(drives.readFile(kBackup), loaded);
     EXPECT_EQ(leftBeside(), QStringList());
 }
 

@@ -10,7 +10,8 @@ namespace HostPaths {
 
 // The drives folder: $KORDEX_DRIVES when set, else $XDG_DATA_HOME/kordex/drives.
 QString drivesFolder();
-// Set once by main or by a test fixture; an empty text goes back to the environment's choice.
+// Set once by main or by a test fixture; an empty text goes back to the environment's choice. A worker
+// thread (the daily backup's) reads it: it must not change while one may be running.
 void setDrivesFolder(const QString& folder);
 
 // Host path for a Windows path text. Components are matched against existing entries without regard to

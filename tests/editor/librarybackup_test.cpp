@@ -47,15 +47,15 @@ protected:
         drives.setModified(kLibrary, test.clock.now().addDays(-1));
     }
 
-    // The first load of the day, its backup handed back.
-    LibraryBackup load()
+    // The first load of the day, of a file holding `expected`, its backup handed back.
+    LibraryBackup load(std::optional<QByteArray> expected = std::nullopt)
     {
         BendTypeLibrary library;
         std::optional<LibraryBackup> due;
         QString error;
         EXPECT_TRUE(LoadBendTypeLibrary(library, QString(), test.settings(), test.clock, &error, nullptr, &due))
             << error.toStdString();
-        EXPECT_EQ(QByteArray(library.data(), library.byteSize()), loaded);
+        EXPECT_EQ(QByteArray(library.data(), library.byteSize()), expected.value_or(loaded));
         EXPECT_TRUE(due.has_value());
         return due ? std::move(*due) : LibraryBackup();
     }
@@ -121,11 +121,7 @@ TEST_F(DailyBackup, TwoBackupsOfOneFileAreMadeInTheOrderOfTheirLoads)
     saveOther();
     // The saved file dated yesterday too: the next load backs it up again.
     drives.setModified(kLibrary, test.clock.now().addDays(-1));
-    BendTypeLibrary library;
-    std::optional<LibraryBackup> second;
-    ASSERT_TRUE(LoadBendTypeLibrary(library, QString(), test.settings(), test.clock, nullptr, nullptr, &second));
-    ASSERT_TRUE(second.has_value());
-    backups.start(std::move(*second));
+    backups.start(load(saved));
     unblockTheBackup();
     ASSERT_TRUE(backups.wait(30'000));
     EXPECT_EQ(drives.readFile(kBackup), saved);

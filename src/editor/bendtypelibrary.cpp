@@ -502,8 +502,7 @@ bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& 
 bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
-    return SaveAtomically(
-        path, [&](QIODevice& device) { return WriteBendTypeLibrary(device, library); }, beforeCommit, error);
+    return SaveAtomically(path, library.data(), library.byteSize(), beforeCommit, error);
 }
 
 QString LibraryTooLargeText(qint64 bytes)

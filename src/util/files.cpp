@@ -19,6 +19,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -168,6 +169,23 @@ QString syncFailure(QFileDevice& file)
     Q_UNUSED(file);
 #endif
     return QString();
+}
+
+// A large write goes out in pieces of this size, the write-back of each started as soon as it is written.
+constexpr qint64 kWritebackPiece = qint64(2) << 20;
+
+// Starts writing the range back to the disk without waiting for it. Only a head start for the sync that
+// follows, which reports whatever went wrong; file systems without it are left to the sync.
+void startWriteback(QFileDevice& file, qint64 from, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    if (const int fd = file.handle(); fd >= 0)
+        ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+#endif
 }
 
 // Links are followed this deep at most; a loop of links ends here.
@@ -405,6 +423,109 @@ bool DeleteFileRetry(const QString& path, QString* error)
     return false;
 }
 
+StagedSave::StagedSave(const QString& path)
+    : m_path(path)
+{
+}
+
+StagedSave::~StagedSave()
+{
+    cancel();
+}
+
+QFileDevice* StagedSave::device()
+{
+    return m_file.get();
+}
+
+bool StagedSave::fail(const QString& reason, QString* error)
+{
+    cancel();
+    if (error)
+        *error = FileErrorText(QStringLiteral("write"), m_path, reason);
+    return false;
+}
+
+bool StagedSave::open(QString* error)
+{
+    cancel();
+    // A link is written through to its target, beside which the temporary file then lies.
+    const QString host = WriteTarget(m_path, error);
+    if (host.isEmpty())
+        return false;
+    removeSaveLeftovers(host);
+    m_file = std::make_unique<QSaveFile>(host);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        // Qt may name the host path ("Existing file /.../X is not writable"); the user knows the file by its own.
+        return fail(m_file->errorString().replace(host, m_path), error);
+    }
+    return true;
+}
+
+bool StagedSave::write(const char* data, qint64 length, QString* error, const std::atomic<bool>* stop)
+{
+    if (!m_file)
+        return fail(QStringLiteral("it was not opened"), error);
+    for (qint64 done = 0; done < length;) {
+        if (stop && stop->load()) {
+            cancel();
+            return false;
+        }
+        const qint64 piece = std::min(kWritebackPiece, length - done);
+        if (!writeAll(*m_file, data + done, piece) || !flushAll(*m_file))
+            return fail(m_file->errorString(), error);
+        startWriteback(*m_file, m_file->pos() - piece, piece);
+        done += piece;
+    }
+    return true;
+}
+
+bool StagedSave::writeAt(qint64 offset, const char* data, qint64 length, QString* error)
+{
+    if (!m_file)
+        return fail(QStringLiteral("it was not opened"), error);
+    const qint64 end = m_file->pos();
+    if (!flushAll(*m_file) || !m_file->seek(offset) || !writeAll(*m_file, data, length) || !flushAll(*m_file)
+        || !m_file->seek(std::max(end, offset + length)))
+        return fail(m_file->errorString(), error);
+    return true;
+}
+
+bool StagedSave::sync(QString* error)
+{
+    if (!m_file)
+        return fail(QStringLiteral("it was not opened"), error);
+    // The last bytes may still sit in the write buffer; commit() does not report a failure to write them
+    // (a full disk), so flush and check first.
+    if (!flushAll(*m_file))
+        return fail(m_file->errorString(), error);
+    if (const QString reason = syncFailure(*m_file); !reason.isEmpty())
+        return fail(reason, error);
+    return true;
+}
+
+bool StagedSave::commit(const std::function<bool(QString*)>& beforeCommit, QString* error)
+{
+    if (!m_file)
+        return fail(QStringLiteral("it was not opened"), error);
+    if (QString reason; beforeCommit && !beforeCommit(&reason))
+        return fail(reason, error);
+    const bool ok = m_file->commit();
+    const QString reason = m_file->errorString();
+    m_file.reset();
+    if (!ok && error)
+        *error = FileErrorText(QStringLiteral("write"), m_path, reason);
+    return ok;
+}
+
+void StagedSave::cancel()
+{
+    // A save file that goes without being committed takes its temporary file with it.
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
+}
+
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
 {
     return SaveAtomically(path, write, {}, error);
@@ -413,52 +534,32 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
-    // A link is written through to its target, beside which the temporary file then lies.
-    const QString host = WriteTarget(path, error);
-    if (host.isEmpty())
+    StagedSave save(path);
+    if (!save.open(error))
         return false;
-    removeSaveLeftovers(host);
-    QSaveFile file(host);
-    if (!file.open(QIODevice::WriteOnly)) {
-        // Qt may name the host path ("Existing file /.../X is not writable"); the user knows the file by its own.
-        if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, file.errorString().replace(host, path));
-        return false;
-    }
-    // The last bytes may still sit in the write buffer; commit() does not report a failure to write them
-    // (a full disk), so flush and check first.
+    QFileDevice& file = *save.device();
     const bool written = write(file);
     if (!flushAll(file) || !written) {
         const QString reason = file.errorString();
-        file.cancelWriting();
+        save.cancel();
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path, reason);
         return false;
     }
-    if (const QString reason = syncFailure(file); !reason.isEmpty()) {
-        file.cancelWriting();
-        if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, reason);
-        return false;
-    }
-    if (QString reason; beforeCommit && !beforeCommit(&reason)) {
-        file.cancelWriting();
-        if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, reason);
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, file.errorString());
-        return false;
-    }
-    return true;
+    return save.sync(error) && save.commit(beforeCommit, error);
+}
+
+bool SaveAtomically(const QString& path, const char* data, qint64 length,
+    const std::function<bool(QString*)>& beforeCommit, QString* error)
+{
+    StagedSave save(path);
+    return save.open(error) && save.write(data, length, error) && save.sync(error)
+        && save.commit(beforeCommit, error);
 }
 
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error)
 {
-    return SaveAtomically(
-        path, [&](QIODevice& device) { return writeAll(device, data.constData(), data.size()); }, error);
+    return SaveAtomically(path, data.constData(), data.size(), {}, error);
 }
 
 bool CopyFileReplacing(const QString& from, const QString& to, QString* error)

@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QFile;
+class QFileDevice;
 class QIODevice;
+class QSaveFile;
 
 // Retries of a failing file step go on for at most this long before the failure goes to the caller.
 inline constexpr int kFileRetryMillis = 3000;
@@ -56,6 +60,42 @@ bool SaveAtomically(const QString& path, const QByteArray& data, QString* error 
 // its reason), the file is not replaced.
 bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
     const std::function<bool(QString*)>& beforeCommit, QString* error = nullptr);
+// The same for bytes in memory, written with the least waiting for the disk that a whole replace allows.
+bool SaveAtomically(const QString& path, const char* data, qint64 length,
+    const std::function<bool(QString*)>& beforeCommit = {}, QString* error = nullptr);
+
+// The same steps one at a time, for a caller that starts writing before it knows whether it keeps what it
+// writes: open, write (and put pieces over what was written), sync, then commit, or cancel. Until commit
+// the file at `path` is untouched; a save that is neither committed nor cancelled is cancelled when it
+// goes. Each step's error is the whole message, as SaveAtomically gives it. Not for two threads at once.
+class StagedSave {
+public:
+    explicit StagedSave(const QString& path);
+    ~StagedSave();
+    StagedSave(const StagedSave&) = delete;
+    StagedSave& operator=(const StagedSave&) = delete;
+
+    bool open(QString* error = nullptr);
+    // Appends. A large write goes out in pieces whose write-back starts as each is written, so that the
+    // sync later waits for little. With `stop`, gives up between two pieces once it is set.
+    bool write(const char* data, qint64 length, QString* error = nullptr, const std::atomic<bool>* stop = nullptr);
+    // Puts `length` bytes at `offset`, within what was written.
+    bool writeAt(qint64 offset, const char* data, qint64 length, QString* error = nullptr);
+    // Everything written is on the disk (or the server) once this returns true.
+    bool sync(QString* error = nullptr);
+    // Replaces the file unless `beforeCommit` (when given) returns false with its reason.
+    bool commit(const std::function<bool(QString*)>& beforeCommit = {}, QString* error = nullptr);
+    void cancel();
+
+    // The file written, for a writer that fills it itself; null until open.
+    QFileDevice* device();
+
+private:
+    bool fail(const QString& reason, QString* error);
+
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};
 
 // A file that is a link is written through to the file it leads to when that lies within the drives folder
 // (links an administrator made keep working), and not at all when it lies outside. WriteTarget gives the

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -243,6 +245,48 @@ QStringList codesOf(const BendTypeLibrary& library, const std::vector<quint64>& 
     return codes;
 }
 
+// The library as it stands, written to a temporary file beside the library while the file is read and
+// merged: in the common case nothing there changed, or only records that go over mine in place, and that
+// file is then what the save writes, with the disk's work half done.
+class EarlyWrite {
+public:
+    EarlyWrite(const QString& path, const BendTypeLibrary& library)
+        : m_save(path)
+    {
+        if (m_save.open())
+            m_thread = std::thread(
+                [this, &library] { m_ok = m_save.write(library.data(), library.byteSize(), nullptr, &m_stop); });
+    }
+    ~EarlyWrite() { discard(); }
+    EarlyWrite(const EarlyWrite&) = delete;
+    EarlyWrite& operator=(const EarlyWrite&) = delete;
+
+    // Waits for the write; the save to finish when the temporary file holds the whole library.
+    StagedSave* finish()
+    {
+        join();
+        return m_ok ? &m_save : nullptr;
+    }
+    void discard()
+    {
+        m_stop = true;
+        join();
+        m_save.cancel();
+    }
+
+private:
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    StagedSave m_save;
+    std::atomic<bool> m_stop = false;
+    bool m_ok = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 QString MergeConflictTitle()
@@ -288,7 +332,9 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
 
     MergeAnswers answers;
     SaveLock lock(path, m_timing);
+    std::optional<EarlyWrite> early;
     const auto fail = [&](const QString& why) {
+        early.reset();
         result.error = why;
         result.takeovers = lock.takeovers();
         lock.release();
@@ -300,6 +346,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         QString holder;
         if (!lock.acquire(&why, &holder))
             return fail(why + u'.');
+        early.emplace(path, library);
 
         LibraryPrints minePrints;
         FileState file = scanFile(host, m_base, library, minePrints);
@@ -354,6 +401,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             merge = MergeLibraries(m_base, library, &file.library, file.prints, answers, &minePrints);
         }
         if (!merge.conflicts.empty()) {
+            early.reset();
             // Never a question while the lock is held: others would wait on the answer.
             lock.release();
             for (const MergeConflict& c : merge.conflicts) {
@@ -362,6 +410,13 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             }
             continue;
         }
+
+        // Mine as it stands, or with records put over it in place, is what was written early.
+        StagedSave* written = nullptr;
+        if (merge.tookTheirs && merge.patch.empty())
+            early.reset();
+        else
+            written = early->finish();
 
         if (merge.tookTheirs) {
             if (merge.patch.empty()) {
@@ -379,21 +434,31 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         // what was merged stays merged and the file as read is the base, so no choice is asked again.
         QString writeWhy;
         bool lost = false;
-        const bool written = RetryFor(settings.FileRetryMillis, [&] {
+        const auto stillMine = [&](QString* reason) {
+            if (lock.stillMine())
+                return true;
+            lost = true;
+            *reason = QStringLiteral("its save lock was taken over by another workstation");
+            return false;
+        };
+        bool done = false;
+        if (written) {
+            done = true;
+            for (const auto& [index, record] : merge.patch) {
+                done = done
+                    && written->writeAt(qint64(index - 1) * BendTypeRecord::kSize, record.bytes().data(),
+                        BendTypeRecord::kSize, &writeWhy);
+            }
+            done = done && written->sync(&writeWhy) && written->commit(stillMine, &writeWhy);
+        }
+        early.reset();
+        // Otherwise, or when that failed, written again from memory as a whole.
+        done = done || RetryFor(settings.FileRetryMillis, [&] {
             if (lost)
                 return true;
-            return WriteLibraryFile(
-                path, library,
-                [&](QString* reason) {
-                    if (lock.stillMine())
-                        return true;
-                    lost = true;
-                    *reason = QStringLiteral("its save lock was taken over by another workstation");
-                    return false;
-                },
-                &writeWhy);
-        }) && !lost;
-        if (!written) {
+            return WriteLibraryFile(path, library, stillMine, &writeWhy);
+        });
+        if (!done || lost) {
             // A rename whose answer was lost (a time-out on the share) may still have happened.
             const FileState after = readFile(host);
             if (!(after.read && after.size == library.byteSize() && after.library == library)) {

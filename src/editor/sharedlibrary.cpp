@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -253,9 +254,15 @@ public:
     EarlyWrite(const QString& path, const BendTypeLibrary& library)
         : m_save(path)
     {
-        if (m_save.open())
+        if (!m_save.open())
+            return;
+        try {
             m_thread = std::thread(
                 [this, &library] { m_ok = m_save.write(library.data(), library.byteSize(), nullptr, &m_stop); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the save writes after the merge, as it would have to anyway.
+            m_save.cancel();
+        }
     }
     ~EarlyWrite() { discard(); }
     EarlyWrite(const EarlyWrite&) = delete;

@@ -1,6 +1,7 @@
 #include "editor/bendtypelibrary.h"
 
 #include "fakes.h"
+#include "filesizelimit.h"
 #include "tempdrives.h"
 
 #include <QBuffer>
@@ -11,12 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
 
 namespace {
 
@@ -263,27 +258,6 @@ TEST_F(LibraryFile, SaveMakesAMissingLibraryFolder)
 }
 
 #ifdef Q_OS_UNIX
-// Writes beyond `bytes` into any file fail, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST_F(LibraryFile, SaveThatFailsHalfWayLeavesTheOldFileWhole)
 {
     const QByteArray old = patternedRecords(8);

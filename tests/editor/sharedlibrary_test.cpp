@@ -1,6 +1,7 @@
 #include "editor/sharedlibrary.h"
 
 #include "fakes.h"
+#include "filesizelimit.h"
 #include "platform/hostpaths.h"
 #include "tempdrives.h"
 #include "util/text.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -212,6 +215,80 @@ TEST_F(SharedLibrary, AWriteThatFailsAfterTheMergeKeepsTheMergeAndItsAnswers)
     EXPECT_EQ(b.questions.size(), 1) << "the answer given is not asked again";
     EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
     EXPECT_EQ(letters(onDisk(), QStringLiteral("Z7")), QStringLiteral("QRS"));
+}
+
+// The save starts writing this editor's library before it knows what the file holds; whichever way the
+// merge and the write go, that early copy never outlives the save.
+TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGoes)
+{
+    const QStringList codes = {QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")};
+    struct Case {
+        const char* name;
+        // The file as another workstation leaves it, from the one both read; may spoil the save.
+        std::function<void(TempDrives&, Workstation&)> meanwhile;
+        bool saved;
+        // The bend types on disk afterwards, with their letters; empty: the file as it was before the save.
+        std::vector<const char*> expected;
+    };
+    const auto changeThere = [&](TempDrives& d, const char* code, const char* value) {
+        BendTypeLibrary theirs = library(codes);
+        theirs[theirs.find(QString::fromLatin1(code))].setDimLetters(QString::fromLatin1(value));
+        d.writeFile(kLibrary, bytes(theirs));
+    };
+    std::optional<FileSizeLimit> full;
+    const std::vector<Case> cases = {
+        {"nothing changed there", [](TempDrives&, Workstation&) {}, true, {"H51=MINE", "Z7=AB", "S60=AB"}},
+        {"another record changed there", [&](TempDrives& d, Workstation&) { changeThere(d, "S60", "THEIRS"); }, true,
+            {"H51=MINE", "Z7=AB", "S60=THEIRS"}},
+        {"a bend type deleted there",
+            [](TempDrives& d, Workstation&) {
+                d.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+            },
+            true, {"H51=MINE", "Z7=(none)", "S60=AB"}},
+        {"the same bend type changed there",
+            [&](TempDrives& d, Workstation& w) {
+                changeThere(d, "H51", "THEIRS");
+                w.answer = MergeChoice::Theirs;
+            },
+            true, {"H51=THEIRS", "Z7=AB", "S60=AB"}},
+        {"the disk full", [&](TempDrives&, Workstation&) { full.emplace(831); }, false, {}},
+        {"the lock taken over",
+            [](TempDrives& d, Workstation& w) {
+                w.file.setMerged([&d] {
+                    QFile::remove(d.host(kLockOwner));
+                    d.writeFile(kLockOwner, lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+                });
+            },
+            false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drives.writeFile(kLibrary, bytes(library(codes)));
+        QDir(drives.host(kLock)).removeRecursively();
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("H51"), QStringLiteral("MINE"));
+        c.meanwhile(drives, w);
+        const QByteArray before = drives.readFile(kLibrary);
+        const SharedSaveResult r = w.save(test.settings());
+        full.reset();
+        EXPECT_EQ(r.saved, c.saved) << r.error.toStdString();
+        if (c.saved) {
+            EXPECT_EQ(drives.readFile(kLibrary), bytes(w.memory));
+            for (const char* e : c.expected) {
+                const QString expected = QString::fromLatin1(e);
+                EXPECT_EQ(letters(onDisk(), expected.section(u'=', 0, 0)), expected.section(u'=', 1)) << e;
+            }
+        } else {
+            EXPECT_EQ(drives.readFile(kLibrary), before);
+            EXPECT_EQ(letters(w.memory, QStringLiteral("H51")), QStringLiteral("MINE"));
+            EXPECT_TRUE(r.error.contains(kLibrary)) << r.error.toStdString();
+        }
+        const QStringList left = QDir(drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING")))
+                                     .entryList({QStringLiteral("BENDARIO.DAT.*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
 }
 
 TEST_F(SharedLibrary, WithSavingDisabledNothingIsLockedReadOrWritten)

@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,68 @@ TEST(SaveAtomically, FailedWriteKeepsTheOldFileWhole)
 
     EXPECT_FALSE(SaveAtomically(QStringLiteral("C:\\NO\\SUCH\\FOLDER\\X.DAT"), QByteArray("x"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\FOLDER\\X.DAT")));
+}
+
+// Large enough to go out in several pieces and to replace a large file, as a library of many bend types does.
+TEST(StagedSave, TheFileIsReplacedAtTheCommitOnlyAndNothingElseIsLeft)
+{
+    TempDrives drives;
+    const QString path = QStringLiteral("C:\\LIB.DAT");
+    QByteArray old(12 << 20, 'o');
+    drives.writeFile(path, old);
+    QByteArray fresh(old.size(), '\0');
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        fresh[i] = char('a' + i % 23);
+    const auto leftovers
+        = [&] { return QDir(drives.root() + QStringLiteral("/c")).entryList(QDir::Files | QDir::Hidden); };
+
+    {
+        StagedSave save(path);
+        ASSERT_TRUE(save.open());
+        ASSERT_TRUE(save.write(fresh.constData(), fresh.size()));
+        ASSERT_TRUE(save.writeAt(5 << 20, "patch", 5));
+        ASSERT_TRUE(save.sync());
+        EXPECT_EQ(drives.readFile(path), old);
+        ASSERT_TRUE(save.commit());
+    }
+    fresh.replace(5 << 20, 5, "patch");
+    EXPECT_EQ(drives.readFile(path), fresh);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("LIB.DAT")});
+
+    // Given up: by cancelling, by a stop asked for while writing, by a last check that fails, or by going.
+    std::atomic<bool> stop = true;
+    QString why;
+    const std::vector<std::pair<const char*, std::function<bool(StagedSave&)>>> givenUp = {
+        {"cancelled",
+            [&](StagedSave& s) {
+                s.write(old.constData(), old.size());
+                s.cancel();
+                return false;
+            }},
+        {"stopped", [&](StagedSave& s) { return s.write(old.constData(), old.size(), nullptr, &stop); }},
+        {"refused at the commit",
+            [&](StagedSave& s) {
+                return s.write(old.constData(), old.size()) && s.sync()
+                    && s.commit(
+                        [](QString* reason) {
+                            *reason = QStringLiteral("not now");
+                            return false;
+                        },
+                        &why);
+            }},
+        {"gone", [&](StagedSave& s) { return s.write(old.constData(), old.size()) && false; }},
+    };
+    for (const auto& [name, step] : givenUp) {
+        SCOPED_TRACE(name);
+        {
+            StagedSave save(path);
+            ASSERT_TRUE(save.open());
+            EXPECT_FALSE(step(save));
+        }
+        EXPECT_EQ(drives.readFile(path), fresh);
+        EXPECT_EQ(leftovers(), QStringList{QStringLiteral("LIB.DAT")});
+    }
+    EXPECT_EQ(why, QStringLiteral("Could not write C:\\LIB.DAT: not now."));
 }
 
 TEST(CopyFileReplacing, ReplacesTheTarget)

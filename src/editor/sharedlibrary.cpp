@@ -353,7 +353,12 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         QString holder;
         if (!lock.acquire(&why, &holder))
             return fail(why + u'.');
-        early.emplace(path, library);
+        // Only while the file holds as many records as this editor last saw: otherwise the merge builds a
+        // library of its own, and the early copy would be work thrown away.
+        if (QFileInfo(host).size() == qint64(m_base.size()) * BendTypeRecord::kSize)
+            early.emplace(path, library);
+        else
+            early.reset();
 
         LibraryPrints minePrints;
         FileState file = scanFile(host, m_base, library, minePrints);
@@ -422,7 +427,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         StagedSave* written = nullptr;
         if (merge.tookTheirs && merge.patch.empty())
             early.reset();
-        else
+        else if (early)
             written = early->finish();
 
         if (merge.tookTheirs) {

@@ -245,6 +245,12 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
                 d.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
             },
             true, {"H51=MINE", "Z7=(none)", "S60=AB"}},
+        {"a bend type replaced by another there",
+            [](TempDrives& d, Workstation&) {
+                d.writeFile(
+                    kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")})));
+            },
+            true, {"H51=MINE", "Z7=(none)", "Q8=AB", "S60=AB"}},
         {"the same bend type changed there",
             [&](TempDrives& d, Workstation& w) {
                 changeThere(d, "H51", "THEIRS");

@@ -33,7 +33,9 @@ struct SharedSaveResult {
 // The standard library file as several workstations share it, and what this editor last read or wrote
 // of it (the base, one fingerprint per record). A save takes the save lock beside the file, reads the file
 // as it is now, merges by bend type, writes it atomically, checks that the lock is still its own before
-// the rename, and drops the lock. No question is asked while the lock is held.
+// the rename, and drops the lock. No question is asked while the lock is held. The library in memory goes
+// to the temporary file while the file is read; the merge keeps that copy when it leaves the library as it
+// is or only puts records over it in place.
 class SharedLibraryFile {
 public:
     using Ask = std::function<MergeChoice(const MergeConflict&, const QString& otherHost)>;

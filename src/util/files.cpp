@@ -553,8 +553,7 @@ bool SaveAtomically(const QString& path, const char* data, qint64 length,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
     StagedSave save(path);
-    return save.open(error) && save.write(data, length, error) && save.sync(error)
-        && save.commit(beforeCommit, error);
+    return save.open(error) && save.write(data, length, error) && save.sync(error) && save.commit(beforeCommit, error);
 }
 
 bool SaveAtomically(const QString& path, const QByteArray& data, QString* error)

@@ -1,11 +1,10 @@
 #include "editor/librarymerge.h"
 
+#include "util/inparts.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -142,29 +141,10 @@ RecordPrint PrintOf(const BendTypeRecord& record)
 LibraryPrints PrintsOf(const BendTypeLibrary& library)
 {
     LibraryPrints prints(static_cast<std::size_t>(library.count()));
-    const auto printPart = [&](int from, int to) {
+    RunInParts(1, library.count(), 16'384, [&](int from, int to) {
         for (int i = from; i <= to; ++i)
             prints[static_cast<std::size_t>(i - 1)] = PrintOf(library[i]);
-    };
-    // A large library is printed in parts side by side: printing waits on reading the records from
-    // memory more than on the arithmetic, and one core alone reads at a fraction of what the memory gives.
-    constexpr int kPartRecords = 16'384;
-    constexpr int kMostParts = 4;
-    const int parts = std::clamp(library.count() / kPartRecords, 1,
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostParts));
-    std::vector<std::thread> helpers;
-    const int each = library.count() / parts;
-    int from = 1;
-    for (int part = 1; part < parts; ++part, from += each) {
-        try {
-            helpers.emplace_back(printPart, from, from + each - 1);
-        } catch (const std::system_error&) {
-            printPart(from, from + each - 1);
-        }
-    }
-    printPart(from, library.count());
-    for (std::thread& t : helpers)
-        t.join();
+    });
     return prints;
 }
 

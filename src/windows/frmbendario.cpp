@@ -5,6 +5,7 @@
 #include "setup/setupstore.h"
 #include "state/program.h"
 #include "util/files.h"
+#include "util/inparts.h"
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/screen.h"
@@ -473,15 +474,26 @@ bool frmBendario::Saveandrefresh()
 namespace {
 
 // A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
-// as unlikely as two random 64-bit numbers being equal.
+// as unlikely as two random 64-bit numbers being equal. Taken in fixed blocks of records, side by side for
+// a large library, so that its value does not depend on how many threads took it.
 quint64 libraryDigest(const BendTypeLibrary& library)
 {
-    size_t hash = qHash(library.count());
-    for (int i = 1; i <= library.count(); ++i) {
-        const auto& bytes = library[i].bytes();
-        hash = qHashBits(bytes.data(), bytes.size(), hash);
-    }
-    return quint64(hash);
+    constexpr int kBlockRecords = 4'096;
+    const int records = library.count();
+    const int blocks = (records + kBlockRecords - 1) / kBlockRecords;
+    std::vector<size_t> blockHashes(static_cast<std::size_t>(blocks));
+    RunInParts(0, blocks - 1, 4, [&](int fromBlock, int toBlock) {
+        for (int block = fromBlock; block <= toBlock; ++block) {
+            size_t hash = qHash(block);
+            const int last = std::min(records, (block + 1) * kBlockRecords);
+            for (int i = block * kBlockRecords + 1; i <= last; ++i) {
+                const auto& bytes = library[i].bytes();
+                hash = qHashBits(bytes.data(), bytes.size(), hash);
+            }
+            blockHashes[static_cast<std::size_t>(block)] = hash;
+        }
+    });
+    return quint64(qHashBits(blockHashes.data(), blockHashes.size() * sizeof(size_t), qHash(records)));
 }
 
 } // namespace

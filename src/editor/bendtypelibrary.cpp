@@ -6,6 +6,7 @@
 #include "state/programsettings.h"
 #include "util/codepage.h"
 #include "util/files.h"
+#include "util/inparts.h"
 #include "util/text.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,13 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +56,54 @@ bool readFully(QIODevice& device, char* to, qint64 length, QString* error)
     }
     return true;
 }
+
+#ifdef Q_OS_UNIX
+// A large file read in parts side by side, each by position: most of a large read is the system
+// clearing fresh memory and copying into it, and several cores do that faster than one. Only for a file
+// with a descriptor; anything else, or a file too small to gain, goes through readFully.
+constexpr qint64 kPartedReadAtLeast = 8 << 20;
+constexpr qint64 kReadBlock = 2 << 20;
+
+bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
+{
+    const int fd = file.handle();
+    const qint64 start = file.pos();
+    const int blocks = static_cast<int>((length + kReadBlock - 1) / kReadBlock);
+    std::atomic<int> failure{0}; // errno of the first failure; -1: the file ended early
+    std::atomic<qint64> endedAt{-1};
+    RunInParts(0, blocks - 1, 4, [&](int fromBlock, int toBlock) {
+        const qint64 from = fromBlock * kReadBlock;
+        const qint64 to_ = std::min(length, (toBlock + 1) * kReadBlock);
+        qint64 done = from;
+        while (done < to_ && failure.load(std::memory_order_relaxed) == 0) {
+            const ssize_t got = ::pread(fd, to + done, static_cast<std::size_t>(to_ - done), start + done);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                int none = 0;
+                failure.compare_exchange_strong(none, errno);
+                return;
+            }
+            if (got == 0) {
+                int none = 0;
+                if (failure.compare_exchange_strong(none, -1))
+                    endedAt.store(done);
+                return;
+            }
+            done += got;
+        }
+    });
+    if (const int why = failure.load(); why != 0) {
+        if (error) {
+            *error = why > 0 ? QString::fromLocal8Bit(std::strerror(why))
+                             : QStringLiteral("the file ended after %1 of %2 bytes").arg(endedAt.load()).arg(length);
+        }
+        return false;
+    }
+    // As a plain read would leave it.
+    return file.seek(start + length);
+}
+#endif
 
 // A sequential device's bytes up to its end, at most one more than a library may hold.
 bool readStream(QIODevice& device, QByteArray& bytes, QString* error)
@@ -353,8 +407,17 @@ bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* e
     BendTypeLibrary read(static_cast<int>(std::max<qint64>(records, 1)));
     if (device.isSequential()) {
         std::memcpy(read.data(), streamed.constData(), static_cast<std::size_t>(used));
-    } else if (!readFully(device, read.data(), used, error)) {
-        return false;
+    } else {
+        bool ok = false;
+#ifdef Q_OS_UNIX
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        if (file && file->handle() >= 0 && used >= kPartedReadAtLeast)
+            ok = readInParts(*file, read.data(), used, error);
+        else
+#endif
+            ok = readFully(device, read.data(), used, error);
+        if (!ok)
+            return false;
     }
     library = std::move(read);
     if (info) {

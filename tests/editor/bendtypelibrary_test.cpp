@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,31 @@ TEST(LibraryDevice, ReadReportsWholeRecordsAndTrailingBytes)
         EXPECT_EQ(QByteArray(library.data(), std::min<qsizetype>(c.bytes, library.byteSize())),
             bytes.left(library.byteSize()));
     }
+}
+
+// A large file is read in parts side by side: every byte lands where it stood, from wherever the file was
+// positioned, and the file is left positioned after the whole records, as one read would leave it.
+TEST(LibraryDevice, LargeFileIsReadWholeAndInPlace)
+{
+    constexpr qint64 kLead = 1'000;
+    constexpr int kRecords = 24'000; // about 20 MB: several parts of several blocks
+    QByteArray bytes(kLead + qint64(kRecords) * BendTypeRecord::kSize + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((quint64(i) * 2654435761u) >> 13);
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.seek(kLead));
+
+    BendTypeLibrary library;
+    LibraryReadInfo info;
+    QString error;
+    ASSERT_TRUE(ReadBendTypeLibrary(file, library, &error, &info)) << error.toStdString();
+    ASSERT_EQ(library.count(), kRecords);
+    EXPECT_EQ(info.trailingBytes, 17);
+    EXPECT_TRUE(std::memcmp(library.data(), bytes.constData() + kLead, std::size_t(library.byteSize())) == 0);
+    EXPECT_EQ(file.pos(), kLead + library.byteSize());
 }
 
 TEST_F(LibraryFile, FileTooLargeForALibraryIsRefusedAndTheLibraryKept)

@@ -232,12 +232,21 @@ QString realTarget(const QString& link)
 
 } // namespace
 
+namespace {
+
+// Set by a refusal that trying again cannot change; RetryFor then ends at once. Per thread, since a
+// backup worker retries its own steps.
+thread_local bool t_refused = false;
+
+} // namespace
+
 QString WriteTarget(const QString& path, QString* error)
 {
     const QString host = HostPaths::toHost(path);
     if (host.isEmpty()) {
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("it is not a valid path"));
+        t_refused = true;
         return QString();
     }
     QString target = host;
@@ -246,6 +255,7 @@ QString WriteTarget(const QString& path, QString* error)
         if (++depth > kMaxLinkDepth) {
             if (error)
                 *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("its links lead round in a loop"));
+            t_refused = true;
             return QString();
         }
         target = realTarget(target);
@@ -259,6 +269,7 @@ QString WriteTarget(const QString& path, QString* error)
                 QStringLiteral("it is a link to %1, which lies outside the drives folder %2. Nothing was written; "
                                "remove the link or make it lead to a file on one of the drives")
                     .arg(target, HostPaths::drivesFolder()));
+        t_refused = true;
         return QString();
     }
     return target;
@@ -337,9 +348,10 @@ bool RetryFor(int millis, const std::function<bool()>& step)
     QElapsedTimer timer;
     timer.start();
     for (;;) {
+        t_refused = false;
         if (step())
             return true;
-        if (timer.elapsed() >= millis)
+        if (t_refused || timer.elapsed() >= millis)
             return false;
         Pause(0.001);
     }

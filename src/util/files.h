@@ -31,6 +31,8 @@ bool FolderExists(const QString& path);
 void MakeFolder(const QString& path);
 
 // Repeats `step` after a 1 ms pause until it returns true or `millis` have passed; true when it succeeded.
+// A step that fails on a refusal no retry can change (a path that is not valid, a link that leads round
+// in a loop or out of the drives folder; see WriteTarget) ends it at once, so the user is told straight away.
 bool RetryFor(int millis, const std::function<bool()>& step);
 
 // Something that exists and is neither a folder nor a plain file: a pipe, a device or a socket. Readers

@@ -309,7 +309,16 @@ TEST_F(PlantedLinkTest, WritesGoThroughLinksWithinTheDrivesAndNeverOutside)
             ASSERT_TRUE(QFile::link(c.target, link));
             const QString target = QFileInfo(link).symLinkTarget();
             QString error;
-            EXPECT_EQ(writer(QStringLiteral("C:\\KORDEX\\X.TXT"), &error), c.written) << error.toStdString();
+            // Wrapped in a retry as the program wraps its writes: a refusal ends it at the first try.
+            int tries = 0;
+            EXPECT_EQ(RetryFor(2000,
+                          [&] {
+                              ++tries;
+                              return writer(QStringLiteral("C:\\KORDEX\\X.TXT"), &error);
+                          }),
+                c.written)
+                << error.toStdString();
+            EXPECT_EQ(tries, 1);
             EXPECT_EQ(read(target), QByteArray(c.expectedThere));
             // The link itself stays a link; what was written lies at its target.
             EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -329,7 +338,12 @@ TEST_F(PlantedLinkTest, ALoopOfLinksIsRefused)
     ASSERT_TRUE(QFile::link(at(QStringLiteral("drives/c/KORDEX/B")), at(QStringLiteral("drives/c/KORDEX/A"))));
     ASSERT_TRUE(QFile::link(at(QStringLiteral("drives/c/KORDEX/A")), at(QStringLiteral("drives/c/KORDEX/B"))));
     QString error;
-    EXPECT_FALSE(SaveAtomically(QStringLiteral("C:\\KORDEX\\A"), QByteArray("x"), &error));
+    int tries = 0;
+    EXPECT_FALSE(RetryFor(2000, [&] {
+        ++tries;
+        return SaveAtomically(QStringLiteral("C:\\KORDEX\\A"), QByteArray("x"), &error);
+    }));
+    EXPECT_EQ(tries, 1);
     EXPECT_TRUE(error.contains(QStringLiteral("loop"))) << error.toStdString();
 }
 

@@ -27,11 +27,15 @@ void InstallScreenFonts()
 
 QString ScreenFontFamily(const QString& name)
 {
-    if (QFontDatabase::hasFamily(name))
+    // The installed families by name only: asking the font database whether it has a family makes fontconfig
+    // resolve the name as an alias, which costs about as much as loading a face.
+    static const QStringList installed = QFontDatabase::families();
+    const auto has = [](const QString& family) { return installed.contains(family, Qt::CaseInsensitive); };
+    if (has(name))
         return name;
     if (name.compare(QStringLiteral("Courier"), Qt::CaseInsensitive) == 0) {
         for (const QString& face : courierFaces()) {
-            if (QFontDatabase::hasFamily(face))
+            if (has(face))
                 return face;
         }
     } else if (name.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) == 0) {

@@ -216,8 +216,8 @@ QString readLastSaver(const QString& libraryPath)
 
 void writeLastSaver(const QString& libraryPath)
 {
-    // Only a hint for the questions and messages: a plain replace, no sync. Like every file the program
-    // replaces, never through a link that leads outside the drives.
+    // Only a hint for the questions and messages, replaced whole (the save file syncs it, a few ms under the
+    // lock). Like every file the program replaces, never through a link that leads outside the drives.
     const QString host = WriteTarget(SharedLibraryFile::lastSaverPath(libraryPath));
     if (host.isEmpty())
         return;

@@ -7,6 +7,7 @@
 // For the editor the benchmark runs itself as the child ("--child editor"); the child reports the first
 // paint of a window, with its peak memory, on standard output and ends there.
 #include "app/bendarioapp.h"
+#include "common/firstpaint.h"
 #include "common/libraries.h"
 #include "common/paired.h"
 #include "common/process.h"
@@ -25,38 +26,6 @@
 #include <cstring>
 
 namespace {
-
-// Ends the child once a window has painted itself whole.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->isWindow()) {
-            m_seen = true;
-            // After the paint in hand and the rest of its update.
-            QTimer::singleShot(0, [] {
-                // The peak of this process's own memory: a spawned child's rusage also counts its parent's.
-                long peakKb = 0;
-                if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-                    char line[256];
-                    while (std::fgets(line, sizeof line, status)) {
-                        if (std::sscanf(line, "VmHWM: %ld", &peakKb) == 1)
-                            break;
-                    }
-                    std::fclose(status);
-                }
-                std::printf("painted %ld\n", peakKb);
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
 
 int RunChild(int argc, char** argv)
 {

@@ -36,25 +36,18 @@ constexpr qint64 kRecordSize = BendTypeRecord::kSize;
 constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 constexpr qint64 kStreamChunk = 1 << 20;
 
+QString endedEarlyText(qint64 done, qint64 length)
+{
+    return QStringLiteral("the file ended after %1 of %2 bytes").arg(done).arg(length);
+}
+
 // Reads exactly `length` bytes; a device that ends early or fails gives the reason.
 bool readFully(QIODevice& device, char* to, qint64 length, QString* error)
 {
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = device.read(to + done, length - done);
-        if (got < 0) {
-            if (error)
-                *error = device.errorString();
-            return false;
-        }
-        if (got == 0) {
-            if (error)
-                *error = QStringLiteral("the file ended after %1 of %2 bytes").arg(done).arg(length);
-            return false;
-        }
-        done += got;
-    }
-    return true;
+    const qint64 got = ReadUpTo(device, to, length, error);
+    if (got >= 0 && got < length && error)
+        *error = endedEarlyText(got, length);
+    return got == length;
 }
 
 #ifdef Q_OS_UNIX
@@ -95,8 +88,7 @@ bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
     });
     if (const int why = failure.load(); why != 0) {
         if (error) {
-            *error = why > 0 ? QString::fromLocal8Bit(std::strerror(why))
-                             : QStringLiteral("the file ended after %1 of %2 bytes").arg(endedAt.load()).arg(length);
+            *error = why > 0 ? QString::fromLocal8Bit(std::strerror(why)) : endedEarlyText(endedAt.load(), length);
         }
         return false;
     }

@@ -56,6 +56,19 @@ TypeNameKey TypeNameKeyOfBytes(const char* code, int size)
     return keyOf(code + from, end - from);
 }
 
+bool IsBlankTypeNameKey(TypeNameKey key)
+{
+    const int length = static_cast<int>(key >> 24);
+    bool nuls = true;
+    bool blanks = true;
+    for (int i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(key >> (16 - 8 * i));
+        nuls = nuls && b == 0;
+        blanks = blanks && b == ' ';
+    }
+    return nuls || blanks;
+}
+
 std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code)
 {
     const QByteArray bytes = EncodeWindows1252(code);

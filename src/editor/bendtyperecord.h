@@ -68,6 +68,8 @@ TypeNameKey TypeNameKeyOfBytes(const char* code, int size);
 // The key of a code given as text; none when no record can carry it (longer than a record's code
 // once trimmed, or holding a character Windows-1252 lacks).
 std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code);
+// Blank as the editor judges a code: once stripped, nothing but NULs or nothing but blanks.
+bool IsBlankTypeNameKey(TypeNameKey key);
 
 // One bend type as its disk image. Texts are one byte per character in Windows-1252; a field the program
 // does not write (Spare above all) is carried byte for byte. A new record is all zero bytes.

@@ -122,15 +122,7 @@ quint64 CodeKey(const BendTypeRecord& record)
 {
     // The library's own key of the code, so that the merge groups records as every other command does.
     const TypeNameKey key = record.typeNameKey();
-    const int length = static_cast<int>(key >> 24);
-    bool nulsOnly = true;
-    bool blanksOnly = true;
-    for (int i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(key >> (16 - 8 * i));
-        nulsOnly = nulsOnly && c == 0;
-        blanksOnly = blanksOnly && c == ' ';
-    }
-    return nulsOnly || blanksOnly ? 0 : key;
+    return IsBlankTypeNameKey(key) ? 0 : key;
 }
 
 RecordPrint PrintOf(const BendTypeRecord& record)

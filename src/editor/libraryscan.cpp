@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "util/codepage.h"
+#include "util/files.h"
 
 #include <QIODevice>
 
@@ -15,20 +16,6 @@ constexpr qint64 kRecordSize = BendTypeRecord::kSize;
 constexpr qint64 kChunk = kRecordSize * 1280;
 constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 
-// Blank as the editor judges a code: once stripped, nothing but NULs or nothing but blanks.
-bool blankKey(TypeNameKey key)
-{
-    const int length = static_cast<int>(key >> 24);
-    bool nuls = true;
-    bool blanks = true;
-    for (int i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(key >> (16 - 8 * i));
-        nuls = nuls && b == 0;
-        blanks = blanks && b == ' ';
-    }
-    return nuls || blanks;
-}
-
 QString keyText(TypeNameKey key)
 {
     const int length = static_cast<int>(key >> 24);
@@ -36,24 +23,6 @@ QString keyText(TypeNameKey key)
     for (int i = 0; i < length; ++i)
         bytes += static_cast<char>(key >> (16 - 8 * i));
     return DecodeWindows1252(bytes);
-}
-
-// Fills up to `length` bytes; fewer only at the device's end.
-qint64 readUpTo(QIODevice& device, char* to, qint64 length, QString* error)
-{
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = device.read(to + done, length - done);
-        if (got < 0) {
-            if (error)
-                *error = device.errorString();
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
 }
 
 } // namespace
@@ -84,7 +53,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         if (record == 1)
             found.firstRecordAllZero = std::all_of(at, at + kRecordSize, [](char c) { return c == 0; });
         const TypeNameKey key = TypeNameKeyOfBytes(at, 3);
-        if (blankKey(key))
+        if (IsBlankTypeNameKey(key))
             found.blankCodes.push_back(record);
         else
             keys.push_back(static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(record));
@@ -98,7 +67,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         }
     };
     for (;;) {
-        const qint64 got = readUpTo(device, buffer.data(), kChunk, error);
+        const qint64 got = ReadUpTo(device, buffer.data(), kChunk, error);
         if (got < 0)
             return false;
         found.bytes += got;

@@ -92,9 +92,10 @@ FileState readFile(const QString& hostPath)
     int printed = 0;
     while (done < used) {
         const qint64 want = std::min(kReadChunk, used - done);
-        const qint64 got = file.read(state.library.data() + done, want);
-        if (got <= 0) {
-            state.why = got < 0 ? file.errorString() : QStringLiteral("the file ended early");
+        const qint64 got = ReadUpTo(file, state.library.data() + done, want, &state.why);
+        if (got != want) {
+            if (got >= 0)
+                state.why = QStringLiteral("the file ended early");
             return state;
         }
         done += got;
@@ -156,14 +157,10 @@ FileState scanFile(
         const qint64 n = std::min<qint64>(kChunkRecords, whole - at);
         const qint64 want = n * BendTypeRecord::kSize;
         char* to = reinterpret_cast<char*>(chunk.data());
-        qint64 got = 0;
-        while (got < want) {
-            const qint64 r = file.read(to + got, want - got);
-            if (r <= 0) {
-                state.why = r < 0 ? file.errorString() : QStringLiteral("the file ended early");
-                return state;
-            }
-            got += r;
+        if (const qint64 got = ReadUpTo(file, to, want, &state.why); got != want) {
+            if (got >= 0)
+                state.why = QStringLiteral("the file ended early");
+            return state;
         }
         for (qint64 k = 0; k < n; ++k) {
             const std::size_t i = static_cast<std::size_t>(at + k);

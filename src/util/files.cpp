@@ -357,6 +357,23 @@ bool RetryFor(int millis, const std::function<bool()>& step)
     }
 }
 
+qint64 ReadUpTo(QIODevice& device, char* to, qint64 length, QString* error)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = device.read(to + done, length - done);
+        if (got < 0) {
+            if (error)
+                *error = device.errorString();
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 bool IsPipeOrDevice(const QString& hostPath)
 {
     const QFileInfo info(hostPath);

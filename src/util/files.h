@@ -41,6 +41,9 @@ bool IsPipeOrDevice(const QString& hostPath);
 // "it is a pipe or a device, not a file"
 QString PipeOrDeviceReason();
 
+// Fills up to `length` bytes from `device`; fewer only at its end. -1 when it fails, with its reason.
+qint64 ReadUpTo(QIODevice& device, char* to, qint64 length, QString* error = nullptr);
+
 bool FileLenRetry(int retryMillis, const QString& path, qint64& length, QString* error = nullptr);
 
 // Opens `file` for reading: the file at `path`, or with `useLocalCopy` a copy of it in `localCopyFolder`, whose

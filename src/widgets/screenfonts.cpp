@@ -15,14 +15,19 @@ QStringList courierFaces()
     return {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")};
 }
 
+// The dialog font of that desktop: this desktop's own, by the face it stands for (its name may be an
+// alias such as "Sans Serif", which would send the match back to the search).
+QString desktopFace()
+{
+    return QFontInfo(QApplication::font()).family();
+}
+
 } // namespace
 
 void InstallScreenFonts()
 {
     QFont::insertSubstitutions(QStringLiteral("Courier"), courierFaces());
-    // The dialog font of that desktop: this desktop's own, by the face it stands for (its name may be an
-    // alias such as "Sans Serif", which would send the match back to the search).
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QFontInfo(QApplication::font()).family());
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), desktopFace());
 }
 
 QString ScreenFontFamily(const QString& name)
@@ -39,7 +44,7 @@ QString ScreenFontFamily(const QString& name)
                 return face;
         }
     } else if (name.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
-        return QFontInfo(QApplication::font()).family();
+        return desktopFace();
     }
     return name;
 }

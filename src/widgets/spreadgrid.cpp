@@ -225,13 +225,12 @@ void SpreadGrid::paste()
         col = firstUnlockedCol(row);
     if (col < 1 || row < 1)
         return;
-    // One cell takes one line, and no more than can be typed into it.
+    // One cell takes one line. It is not cut to what can be typed: the handler of Change decides what it
+    // keeps, and can say what it drops.
     QString pasted = QGuiApplication::clipboard()->text();
     const qsizetype lineEnd = pasted.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
     if (lineEnd >= 0)
         pasted.truncate(lineEnd);
-    if (maxEditLength(col) > 0)
-        pasted.truncate(maxEditLength(col));
     setActiveCell(col, row);
     const QString before = text(col, row);
     setText(col, row, pasted);

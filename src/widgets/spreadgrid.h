@@ -8,7 +8,8 @@
 //
 // Editing as in a spreadsheet: typing on a locked cell edits the first unlocked cell of its row; Enter
 // finishes the edit and, once Change has been handled, moves down one row unless the handler made another
-// cell current; Ctrl+C copies the current cell's text and Ctrl+V pastes into it, which is an edit.
+// cell current; Ctrl+C copies the current cell's text and Ctrl+V pastes its first line into it whole, which is an
+// edit.
 class SpreadGrid : public QTableWidget {
     Q_OBJECT
 public:

@@ -2,7 +2,6 @@
 // sheet to record.
 #include "editor/cellformat.h"
 #include "state/program.h"
-#include "util/numeric.h"
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/spreadgrid.h"
@@ -12,9 +11,6 @@ namespace {
 
 constexpr int kLengthFormulaRow = 3;
 constexpr int kLengthFormulaWidth = 20;
-constexpr int kNotAngleBasedRow = 17;
-constexpr int kFirstBendDirectionRow = 58;
-constexpr int kLastBendDirectionRow = 66;
 
 } // namespace
 
@@ -34,37 +30,14 @@ void frmBendario::vaspread1formatcell(int col, int row, const QString& text)
 void frmBendario::vaSpread1_Change(int col, int row)
 {
     vaSpread1->setActiveCell(col, row);
-    vaspread1formatcell(col, row, zcelltext(row, col));
-
-    if (row == kLengthFormulaRow) {
-        const QString t = TrimAll(zcelltext(row, col));
-        if (t.size() > kLengthFormulaWidth) {
+    const LineEntry entry = EnterOnLine(row, zcelltext(row, col));
+    vaSpread1->setText(col, row, entry.cell);
+    for (const EntryNotice& notice : entry.notices) {
+        if (notice.cue == EntryNotice::Cue::Alert)
+            PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
+        else
             m_program.dialogs.beep();
-            m_program.dialogs.message(QStringLiteral("Length formula more than 20 characters.") + kCrLf + kCrLf
-                    + QStringLiteral("Putting remainder of formula on line 4. "),
-                QStringLiteral("Length Formula: ") + t);
-        }
-    }
-    if (row >= kFirstBendDirectionRow && row <= kLastBendDirectionRow) {
-        const QString t = TrimAll(zcelltext(row, col));
-        const qint16 direction = ValInt(t);
-        if (direction > 4 || direction < 0) {
-            PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
-            m_program.dialogs.message(
-                QStringLiteral("Valid bend directions: clockwise=1, counterclockwise=2, bend up=3, benddown=4.") + kCrLf
-                    + kCrLf + QStringLiteral("You tried to enter ") + t,
-                QStringLiteral("Bend Direction Invalid"));
-            vaSpread1->setText(col, row, QString());
-        }
-    }
-    if (row == kNotAngleBasedRow) {
-        const QString t = TrimAll(zcelltext(row, col));
-        if (t.indexOf(u'=') == 2 && t.size() > 3) {
-            PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
-            m_program.dialogs.message(
-                QStringLiteral("Equal sign not valid here: ") + t, QStringLiteral("Non-angle based bend deduct"));
-            vaSpread1->setText(col, row, t.mid(3));
-        }
+        m_program.dialogs.message(notice.text, notice.title);
     }
     gridtodata();
     m_sheet.savebtxtoarray(m_library, m_currentBendType);

@@ -107,15 +107,16 @@ TEST_F(SpreadGridTest, CopyAndPasteACell)
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes[0][1].toInt(), 2);
 
-    // Pasted onto a locked cell it lands in the row's unlocked one: one line, cut to what can be typed.
+    // Pasted onto a locked cell it lands in the row's unlocked one: one line, longer than can be typed, so
+    // that the handler can tell what it does not keep.
     QGuiApplication::clipboard()->setText(QStringLiteral("abcdefg\nsecond"));
     grid.setActiveCell(1, 4);
     QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(grid.text(2, 4), QStringLiteral("abcd"));
+    EXPECT_EQ(grid.text(2, 4), QStringLiteral("abcdefg"));
     EXPECT_EQ(changes.count(), 2);
 
     // Pasting what the cell holds already is no edit.
-    QGuiApplication::clipboard()->setText(QStringLiteral("abcd"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdefg"));
     QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(changes.count(), 2);
 }

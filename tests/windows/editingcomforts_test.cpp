@@ -13,7 +13,7 @@ namespace {
 
 const QString kStoredDeduct = QStringLiteral("CD=180*(PI/180)-ARCTAN(K/H)");
 
-// H51 holds a bend deduct that the tidy-up would rewrite if it ran on it again.
+// H51 holds a bend deduct in the radian form that the tidy-up gives.
 class EditingComforts : public MainWindowTest {
 protected:
     void SetUp() override
@@ -163,9 +163,10 @@ TEST_F(EditingComforts, CopyAndPasteAValueCell)
     const Shot before = shot();
     grid()->setActiveCell(2, 11);
     keys(QKeySequence::Paste);
-    // A paste is an edit: tidied, stored, and undone as one step.
-    EXPECT_EQ(grid()->text(2, 11), QStringLiteral("CD=180*(PI/180)*(PI/180*(PI/180))-ARCTAN"));
-    EXPECT_EQ(TrimAll(h51().bendDeduct(4)), QStringLiteral("CD=180*(PI/180)*(PI/180*(PI/180))-ARCTAN").left(30));
+    // A paste is an edit: tidied (which leaves a stored deduct as it is), stored, and undone as one step.
+    EXPECT_EQ(grid()->text(2, 11), kStoredDeduct);
+    EXPECT_EQ(TrimAll(h51().bendDeduct(4)), kStoredDeduct);
+    EXPECT_TRUE(t.dialogs.shown.empty());
     undo();
     EXPECT_EQ(shot(), before);
 }

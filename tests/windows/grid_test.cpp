@@ -2,6 +2,9 @@
 
 #include "util/text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 // The main window editing bend type H51, so that typed entries reach its record.
@@ -14,7 +17,105 @@ protected:
         t.dialogs.shown.clear();
     }
     const BendTypeRecord& record() { return window->library()[1]; }
+    // The value of the row as the record holds it, trimmed.
+    QString stored(int row)
+    {
+        const std::optional<SheetLineField> f = SheetFieldForLine(row);
+        return f ? TrimAll(record().text(f->field, f->element)) : QString();
+    }
+    void paste(int row, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        grid()->setFocus();
+        grid()->setActiveCell(2, row);
+        QTest::keySequence(grid(), QKeySequence::Paste);
+        QCoreApplication::processEvents();
+    }
 };
+
+TEST_F(GridEditing, BendDeductEntriesAreConvertedOnceOnEveryBendDeductRow)
+{
+    struct Case {
+        const char* typed;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"ab=90", "AB=90*(PI/180)"},
+        {"BC=45", "BC=45*(PI/180)"},
+        {"AB=135", "AB=135*(PI/180)"},
+        {"AB=90*(PI/180)", "AB=90*(PI/180)"},
+        {"CD=180-ARCTAN(K/H)", "CD=180*(PI/180)-ARCTAN(K/H)"},
+        {"CD=90-ARCTAN(K/H)", "CD=90*(PI/180)-ARCTAN(K/H)"},
+        {"A=90", "A=90"},
+        {"AB=45.5", "AB=45.5*(PI/180)"},
+        {"AB=1800-X", "AB=1800-X"},
+        {"CD=180*(PI/180)-ARCTAN(K/H)", "CD=180*(PI/180)-ARCTAN(K/H)"},
+    };
+    for (int row = 8; row <= 17; ++row) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(row) + " " + c.typed);
+            t.dialogs.shown.clear();
+            typeInto(row, QString::fromLatin1(c.typed));
+            QString cell = QString::fromLatin1(c.cell);
+            // The bend deduct that is not angle based takes what follows an "=" in third place.
+            const bool refused = row == 17 && cell.indexOf(u'=') == 2;
+            if (refused)
+                cell = cell.mid(3);
+            EXPECT_EQ(t.dialogs.shown.size(), refused ? 1u : 0u);
+            EXPECT_EQ(grid()->text(2, row), cell);
+            EXPECT_EQ(TrimAll(window->sheet().value(row)), cell);
+            EXPECT_EQ(stored(row), cell);
+        }
+    }
+}
+
+TEST_F(GridEditing, AValueTooLongForItsLineIsToldAndKeptAlikeInCellSheetAndRecord)
+{
+    struct Case {
+        int row;
+        QString pasted;
+        QString kept;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("hl"), QStringLiteral("H")},
+        {2, QStringLiteral("ABCDEFGHJKLMN"), QStringLiteral("ABCDEFGHJKLM")},
+        {5, QStringLiteral("G135X"), QStringLiteral("G135")},
+        {8, QStringLiteral("CD=180-ARCTAN(K/H)-ARCTAN(J/H)"), QStringLiteral("CD=180*(PI/180)-ARCTAN(K/H)-AR")},
+        {17, QStringLiteral(".5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J"),
+            QStringLiteral(".5*J+.5*J+.5*J+.5*J+.5*J+.5*J+")},
+        {19, QStringLiteral("CHKE"), QStringLiteral("CHK")},
+        {25, QStringLiteral("O=B+D+F+2*K+2*J+R+G+R"), QStringLiteral("O=B+D+F+2*K+2*J+R+G+")},
+        {31, QStringLiteral("A0205SX"), QStringLiteral("A0205S")},
+        {47, QStringLiteral("A02011028X"), QStringLiteral("A02011028")},
+        {7, QString(45, u'X'), QString(40, u'X')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        t.dialogs.shown.clear();
+        const int beeps = t.dialogs.beeps;
+        paste(c.row, c.pasted);
+        ASSERT_EQ(t.dialogs.shown.size(), 1u);
+        EXPECT_EQ(t.dialogs.shown[0].title, QStringLiteral("Value Too Long"));
+        EXPECT_TRUE(t.dialogs.shown[0].text.contains(QStringLiteral("Kept: ") + c.kept + kCrLf));
+        EXPECT_EQ(t.dialogs.beeps, beeps + 1);
+        EXPECT_EQ(grid()->text(2, c.row), c.kept);
+        EXPECT_EQ(TrimAll(window->sheet().value(c.row)), c.kept);
+        if (c.row != 7) {
+            EXPECT_EQ(stored(c.row), c.kept);
+        }
+    }
+
+    // The tag length formula keeps 40 over its two lines: the rest is told, then split as ever.
+    t.dialogs.shown.clear();
+    const QString formula = QStringLiteral("A+B+C+D+E+F+G+H+J+K+L+M+N+O+P+Q+R+S+T+U+V+W");
+    paste(3, formula);
+    ASSERT_EQ(t.dialogs.shown.size(), 2u);
+    EXPECT_EQ(t.dialogs.shown[0].title, QStringLiteral("Value Too Long"));
+    EXPECT_TRUE(t.dialogs.shown[0].text.contains(QStringLiteral("Dropped: V+W")));
+    EXPECT_EQ(t.dialogs.shown[1].title, QStringLiteral("Length Formula: ") + formula.left(40));
+    EXPECT_EQ(grid()->text(2, 3) + grid()->text(2, 4), formula.left(40));
+    EXPECT_EQ(record().lengthFormula() + TrimAll(record().lengthFormula2()), formula.left(40));
+}
 
 TEST_F(GridEditing, AngleOnABendDeductRowIsStoredInRadianForm)
 {

@@ -120,13 +120,21 @@ int StoredValueWidth(int line)
 
 TidiedEntry TidyEntry(int line, const QString& entry)
 {
-    QString s = stripEnds(UpperCase1252(entry));
-    if (isBendDeductLine(line) && s.size() >= 3 && s[2] == u'=')
-        s = toRadianForm(s);
+    const bool deduct = isBendDeductLine(line);
+    const auto convert
+        = [deduct](const QString& s) { return deduct && s.size() >= 3 && s[2] == u'=' ? toRadianForm(s) : s; };
     const int width = StoredValueWidth(line);
+    QString s = convert(stripEnds(UpperCase1252(entry)));
     TidiedEntry tidied;
-    tidied.text = stripEnds(s.left(width));
-    tidied.dropped = s.mid(width);
+    // What a cut keeps is tidied in its turn: "AB=45   +J" cut after its blanks is an angle alone. A second
+    // pass at most can change it (the factor it appends fits, or is cut at the field's end and left).
+    for (int pass = 0; pass < 3; ++pass) {
+        tidied.text = stripEnds(s.left(width));
+        tidied.dropped = s.mid(width) + tidied.dropped;
+        s = convert(tidied.text);
+        if (s == tidied.text)
+            break;
+    }
     if (tidied.text.isEmpty())
         tidied.text = blankCell();
     return tidied;

@@ -45,6 +45,9 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
         return;
     }
 
+    QList<BendTypeRecord> shownBefore;
+    for (const int i : m_library.recordsWithCode(m_currentBendType))
+        shownBefore << m_library[i];
     const LibraryCommands::MergeCounts counts
         = LibraryCommands::MergeBendTypes(m_library, merged, [this](const QString& code) {
               PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
@@ -56,6 +59,15 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
     // A large merge file is not held while the summary is shown.
     merged = BendTypeLibrary();
     btlistregenerate();
+    // The records are taken as they are; the sheet must show a replaced bend type being edited, or its next
+    // edit would write the former values back over the imported ones.
+    QList<BendTypeRecord> shownAfter;
+    for (const int i : m_library.recordsWithCode(m_currentBendType))
+        shownAfter << m_library[i];
+    if (!IsBlank(m_currentBendType) && shownAfter != shownBefore) {
+        savearraytobtx();
+        btxtogrid();
+    }
     resetEditHistory();
     m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, counts), kImportTitle);
     focusGrid();

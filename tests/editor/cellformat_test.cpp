@@ -100,6 +100,9 @@ TEST(TidyEntry, AValueIsCutToWhatItsLineStores)
         // Blanks at the cut are no loss, and a value that fits loses nothing.
         {5, u"G13 5", u"G13", u"5"},
         {25, u"O=B+D+F+2*K+2*J+R+G+", u"O=B+D+F+2*K+2*J+R+G+", u""},
+        // What the cut keeps is tidied in its turn.
+        {8, u"AB=45                         +J", u"AB=45*(PI/180)", u"+J"},
+        {8, u"AB=123456789012345678901      +J", u"AB=123456789012345678901*(PI/1", u"80)+J"},
     };
     for (const CutCase& c : cases) {
         const TidiedEntry tidied = TidyEntry(c.row, text(c.entry));
@@ -119,7 +122,8 @@ QString randomEntry(std::mt19937& random)
         QStringLiteral("*(PI/180)"), QStringLiteral("*PI/180"), QStringLiteral("*(PI/"), QStringLiteral("PI/"),
         QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"), QStringLiteral("-"), QStringLiteral("+"),
         QStringLiteral("/"), QStringLiteral("="), QStringLiteral("ARCTAN(K/H)"), QStringLiteral("J"),
-        QStringLiteral("e"), QStringLiteral(" "), QString(QChar(u'\0')), QStringLiteral("q")};
+        QStringLiteral("e"), QStringLiteral(" "), QStringLiteral("          "), QString(QChar(u'\0')),
+        QStringLiteral("q")};
     QString entry;
     const int count = std::uniform_int_distribution<int>(0, 12)(random);
     if (std::uniform_int_distribution<int>(0, 3)(random) != 0)

@@ -188,9 +188,9 @@ TEST_F(ImportCopy, ConflictAnswersYesNoAskAgainAndAll)
         (QStringList{QStringLiteral("NEW"), QStringLiteral("OWN"), QStringLiteral("NEW"), QStringLiteral("NEW"),
             QStringLiteral("NEW")}));
     EXPECT_TRUE(window->library()[1] == incoming[0]);
-    // A1 is being edited: the grid is not reloaded and still shows the former formula.
+    // A1 is being edited: the grid shows the imported record as it is, and an edit keeps the rest of it.
     EXPECT_EQ(window->CurrentBendType(), QStringLiteral("A1"));
-    EXPECT_EQ(grid()->text(2, 3), QStringLiteral("OWN"));
+    EXPECT_EQ(grid()->text(2, 3), QStringLiteral("NEW"));
     QStringList titles;
     for (const auto& s : t.dialogs.shown)
         titles << s.title;
@@ -201,6 +201,30 @@ TEST_F(ImportCopy, ConflictAnswersYesNoAskAgainAndAll)
             QStringLiteral("Import Bend Type File")}));
     EXPECT_EQ(t.dialogs.shown.back().text, summary(kFloppy, 4, 0));
     EXPECT_EQ(doneCues(), 5);
+}
+
+TEST_F(ImportCopy, TheBendTypeBeingEditedIsTakenAsImportedAndKeptByTheNextEdit)
+{
+    startWith(Library({Record(QStringLiteral("A1"), QStringLiteral("OWN"))}));
+    BendTypeRecord incoming = Record(QStringLiteral("A1"), QStringLiteral("NEW"));
+    // Degrees and a formula the tidy-up would convert: an import takes them as they are.
+    incoming.setBendDeduct(1, QStringLiteral("AB=45"));
+    incoming.setBendDeduct(2, QStringLiteral("CD=180-ARCTAN(K/H)"));
+    drives.addDrive('A');
+    drives.writeFile(kFloppy, Bytes(Library({incoming})));
+    t.dialogs.type(kFloppy);
+    t.dialogs.type(QStringLiteral("y"));
+    import();
+    EXPECT_TRUE(window->library()[1] == incoming);
+    EXPECT_EQ(grid()->text(2, 8), QStringLiteral("AB=45"));
+
+    typeInto(2, QStringLiteral("bcd"));
+    const BendTypeRecord& a1 = window->library()[1];
+    EXPECT_EQ(TrimAll(a1.lengthFormula()), QStringLiteral("NEW"));
+    EXPECT_EQ(TrimAll(a1.bendDeduct(1)), QStringLiteral("AB=45"));
+    EXPECT_EQ(TrimAll(a1.bendDeduct(2)), QStringLiteral("CD=180-ARCTAN(K/H)"));
+    EXPECT_EQ(TrimAll(a1.dimLetters()), QStringLiteral("BCD"));
+    EXPECT_EQ(a1.spare(), incoming.spare());
 }
 
 TEST_F(ImportCopy, CancelAtAConflictKeepsWhatWasMergedAndReportsIt)

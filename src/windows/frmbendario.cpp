@@ -5,7 +5,7 @@
 #include "setup/setupstore.h"
 #include "state/program.h"
 #include "util/files.h"
-#include "util/inparts.h"
+#include "util/pause.h"
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/screen.h"
@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +46,7 @@ frmBendario::frmBendario(Program& program, SearchWindowOpener& searchWindow, QWi
     : QWidget(parent)
     , m_program(program)
     , m_searchWindow(searchWindow)
+    , m_session(program.settings)
 {
     setObjectName(QStringLiteral("frmBendario"));
     setWindowTitle(QStringLiteral("KORDEX - BENDARIO Bend Type Library"));
@@ -168,18 +168,12 @@ bool frmBendario::Form_Load(SingleInstance& instance)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
-    savearraytobtx();
     layoutLowerPart();
     setupgrid();
 
-    QString error;
-    QString warning;
     const QString libraryPath = StandardLibraryPath(m_program.settings);
-    // A drive that is not there gives an empty library like a missing file, but the office's library
-    // may well be on it: say so, and let no save write over what this editor never read.
-    const bool driveThere = FolderExists(m_program.settings.DataDrive);
-    const bool fileThere = driveThere && FileExists(libraryPath);
-    if (!driveThere) {
+    LibraryEditSession::LoadOutcome loaded = m_session.load(m_program.clock);
+    if (!loaded.driveThere) {
         alert();
         m_program.dialogs.message(QStringLiteral("The data drive ") + m_program.settings.DataDrive
                 + QStringLiteral(" does not exist or cannot be reached, so the bend type library ") + libraryPath
@@ -188,26 +182,17 @@ bool frmBendario::Form_Load(SingleInstance& instance)
                                  "in that file: the bend types you make are merged with them."),
             QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
-    std::optional<LibraryBackup> backup;
-    if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning, &backup)) {
-        // Saving the empty library over a file that could not be read would lose it.
-        m_saveBlocked = true;
+    if (!loaded.loaded) {
         alert();
-        m_program.dialogs.message(error + kCrLf + kCrLf
+        m_program.dialogs.message(loaded.error + kCrLf + kCrLf
                 + QStringLiteral("The library is shown empty and will not be saved in this session, so that the "
                                  "file is not overwritten. Close Bendario, make the file readable and start again."),
             QStringLiteral("Bend Type File Not Read"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
-    } else {
-        rememberLibraryAsOnFile();
+    } else if (!loaded.warning.isEmpty()) {
+        m_program.dialogs.message(
+            loaded.warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
-    if (!m_saveBlocked && !warning.isEmpty()) {
-        m_program.dialogs.message(warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
-    }
-    startBackup(backup, true);
-    if (fileThere)
-        m_shared.setBase(m_library);
-    else
-        m_shared.setEmptyBase();
+    startBackup(loaded.backup, true);
     btlistregenerate();
 
     // Line ends as Qt draws them: a carriage return would show as a glyph of its own.
@@ -226,7 +211,6 @@ bool frmBendario::Form_Load(SingleInstance& instance)
     m_bendTypeFolder = m_program.settings.DataDrive + QStringLiteral("\\KORDEX\\DATA\\bendtype");
     MakeFolder(m_bendTypeFolder);
     btlistregenerate();
-    resetEditHistory();
     if (locked == SingleInstance::Outcome::CannotLock) {
         // Saves stay safe without it, each under the library's own save lock; only a second start goes
         // unseen. Said once the window is loaded, so that the program runs on behind the box.
@@ -249,7 +233,7 @@ void frmBendario::startBackup(std::optional<LibraryBackup>& due, bool tell)
     if (tell) {
         failed = [this](const QString& message) {
             // A library that was not read has its own message; the backup's would only add to it.
-            if (!m_saveBlocked)
+            if (!m_session.saveBlocked())
                 m_program.dialogs.message(
                     message, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
         };
@@ -329,8 +313,8 @@ void frmBendario::setupgrid()
     vaSpread1->setHeaderText(2, QStringLiteral("Bend Type Setup Input"));
     vaSpread1->setMaxEditLength(2, 40);
     for (int r = 1; r <= EditingSheet::kLines; ++r) {
-        vaSpread1->setText(1, r, StripTrailingNuls(m_sheet.prompt(r)));
-        vaSpread1->setText(2, r, StripTrailingNuls(m_sheet.value(r)));
+        vaSpread1->setText(1, r, StripTrailingNuls(m_session.sheet().prompt(r)));
+        vaSpread1->setText(2, r, StripTrailingNuls(m_session.sheet().value(r)));
         vaSpread1->setLocked(1, r, true);
     }
     vaSpread1->setActiveCell(2, 1);
@@ -338,7 +322,7 @@ void frmBendario::setupgrid()
 
 void frmBendario::btlistregenerate()
 {
-    List1->setCodes(std::as_const(m_library));
+    List1->setCodes(std::as_const(m_session).library());
     List1->update();
 }
 
@@ -356,21 +340,19 @@ void frmBendario::List1_Click()
 
 void frmBendario::pickEntry(const QString& code)
 {
-    if (SameText(code, m_currentBendType)) {
+    if (m_session.isCurrent(code)) {
         m_program.dialogs.message(
             NulsAsBlanks(code) + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
         return;
     }
     Saveandrefresh();
     // The file may no longer hold the bend type picked: another workstation deleted it.
-    if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(), [&](const QString& removed) {
-            return SameText(removed, code);
-        })) {
-        if (!SameText(code, m_currentBendType))
-            m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
+    if (m_session.removedByLastSave(code)) {
+        if (!m_session.isCurrent(code))
+            m_program.dialogs.message(removedText(code, m_session.lastOtherHost()), QStringLiteral("Bend Type File"));
         return;
     }
-    m_currentBendType = code;
+    m_session.pick(code);
     newfile();
     m_program.dialogs.message(
         QStringLiteral("Now you can Edit Bend Type File: ") + NulsAsBlanks(code), QStringLiteral("Bend Type File"));
@@ -398,24 +380,17 @@ void frmBendario::goToBendType(const QString& typed)
 
 void frmBendario::newfile()
 {
-    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + NulsAsBlanks(m_currentBendType));
-    savearraytobtx();
+    Label2->setText(QStringLiteral("Currently Editing Custom Bend Type: ") + NulsAsBlanks(m_session.currentBendType()));
     btxtogrid();
-    resetEditHistory();
     focusGrid();
-}
-
-void frmBendario::savearraytobtx()
-{
-    m_sheet.savearraytobtx(m_library, m_currentBendType);
 }
 
 void frmBendario::btxtogrid()
 {
     m_program.pointer.setBusy(true);
     for (int i = 1; i <= vaSpread1->maxRows(); ++i) {
-        vaSpread1->setText(1, i, LeftText(m_sheet.line(i), EditingSheet::kPartWidth));
-        vaSpread1->setText(2, i, StripTrailingNuls(m_sheet.value(i)));
+        vaSpread1->setText(1, i, LeftText(m_session.sheet().line(i), EditingSheet::kPartWidth));
+        vaSpread1->setText(2, i, StripTrailingNuls(m_session.sheet().value(i)));
     }
     vaSpread1->setActiveCell(1, 1);
     m_program.pointer.setBusy(false);
@@ -423,7 +398,7 @@ void frmBendario::btxtogrid()
 
 void frmBendario::vaSpread1_GotFocus()
 {
-    if (!IsBlank(m_currentBendType))
+    if (!IsBlank(m_session.currentBendType()))
         return;
     m_program.dialogs.message(QStringLiteral("Please click on an existing Bend Type to edit, or ") + kCrLf
             + QStringLiteral("Click on Create a New Bend Type"),
@@ -433,79 +408,28 @@ void frmBendario::vaSpread1_GotFocus()
 
 bool frmBendario::Saveandrefresh()
 {
-    QString error;
-    bool saved = false;
-    m_lastRemoved.clear();
-    if (m_saveBlocked) {
-        error = QStringLiteral("The bend type library was not read at start-up, so it is not saved over the file.");
-    } else {
-        SharedSaveResult shared;
-        const auto ask = [this](const MergeConflict& conflict, const QString& otherHost) {
-            m_program.pointer.setBusy(false);
-            return AskMergeConflict(m_program.dialogs, conflict, otherHost);
-        };
-        saved = m_sheet.Saveandrefresh(
-            [&](QString* why) {
-                shared = m_shared.save(m_library, m_program.settings, ask);
-                if (!shared.saved && why)
-                    *why = shared.error;
-                return shared.saved;
-            },
-            m_program, &error);
-        if (shared.memoryChanged)
-            takeMerged(shared);
-    }
-    if (saved) {
-        rememberLibraryAsOnFile();
+    const auto ask = [this](const MergeConflict& conflict, const QString& otherHost) {
+        m_program.pointer.setBusy(false);
+        return AskMergeConflict(m_program.dialogs, conflict, otherHost);
+    };
+    const LibraryEditSession::SaveOutcome saved = m_session.save(ask);
+    if (saved.memoryChanged)
+        takeMerged(saved);
+    if (saved.saved) {
+        Pause(0.5);
+        m_program.pointer.setBusy(false);
         return true;
     }
     m_program.pointer.setBusy(false);
     if (!m_closing) {
         alert();
-        m_program.dialogs.message(error + kCrLf + kCrLf
+        m_program.dialogs.message(saved.error + kCrLf + kCrLf
                 + QStringLiteral("Your changes are kept; Bendario tries again at the next change of bend type "
                                  "and when it closes."),
             QStringLiteral("Bend Type File Not Saved"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
     }
-    m_lastSaveError = error;
+    m_lastSaveError = saved.error;
     return false;
-}
-
-namespace {
-
-// A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
-// as unlikely as two random 64-bit numbers being equal. Taken in fixed blocks of records, side by side for
-// a large library, so that its value does not depend on how many threads took it.
-quint64 libraryDigest(const BendTypeLibrary& library)
-{
-    constexpr int kBlockRecords = 4'096;
-    const int records = library.count();
-    const int blocks = (records + kBlockRecords - 1) / kBlockRecords;
-    std::vector<size_t> blockHashes(static_cast<std::size_t>(blocks));
-    RunInParts(0, blocks - 1, 4, [&](int fromBlock, int toBlock) {
-        for (int block = fromBlock; block <= toBlock; ++block) {
-            size_t hash = qHash(block);
-            const int last = std::min(records, (block + 1) * kBlockRecords);
-            for (int i = block * kBlockRecords + 1; i <= last; ++i) {
-                const auto& bytes = library[i].bytes();
-                hash = qHashBits(bytes.data(), bytes.size(), hash);
-            }
-            blockHashes[static_cast<std::size_t>(block)] = hash;
-        }
-    });
-    return quint64(qHashBits(blockHashes.data(), blockHashes.size() * sizeof(size_t), qHash(records)));
-}
-
-} // namespace
-
-void frmBendario::rememberLibraryAsOnFile()
-{
-    m_libraryOnFile = libraryDigest(m_library);
-}
-
-bool frmBendario::libraryAsOnFile() const
-{
-    return m_libraryOnFile && libraryDigest(m_library) == *m_libraryOnFile;
 }
 
 frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()
@@ -530,31 +454,21 @@ frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()
 
 void frmBendario::leaveEditing()
 {
-    m_currentBendType.clear();
     Label2->setText(QStringLiteral("Currently Editing Bend Type : None"));
-    savearraytobtx();
     btxtogrid();
 }
 
-void frmBendario::takeMerged(const SharedSaveResult& saved)
+void frmBendario::takeMerged(const LibraryEditSession::SaveOutcome& saved)
 {
-    m_lastRemoved = saved.removed;
-    m_lastOtherHost = saved.otherHost;
     btlistregenerate();
-    if (IsBlank(m_currentBendType))
-        return;
-    const bool currentRemoved = std::any_of(saved.removed.cbegin(), saved.removed.cend(),
-        [&](const QString& removed) { return SameText(removed, m_currentBendType); });
-    if (!currentRemoved) {
-        // The sheet is stored whole into the record at the next edit: it must show the merged record.
-        savearraytobtx();
+    if (!saved.currentRemoved.isEmpty()) {
+        leaveEditing();
+        if (!m_closing)
+            m_program.dialogs.message(
+                removedText(saved.currentRemoved, saved.otherHost), QStringLiteral("Bend Type File"));
+    } else if (!IsBlank(m_session.currentBendType())) {
         btxtogrid();
-        return;
     }
-    const QString code = m_currentBendType;
-    leaveEditing();
-    if (!m_closing)
-        m_program.dialogs.message(removedText(code, saved.otherHost), QStringLiteral("Bend Type File"));
 }
 
 void frmBendario::closeEvent(QCloseEvent* event)
@@ -562,7 +476,7 @@ void frmBendario::closeEvent(QCloseEvent* event)
     m_closing = true;
     CloseChoice choice = CloseChoice::CloseWithoutSaving;
     while (!Saveandrefresh()) {
-        if (m_saveBlocked || libraryAsOnFile())
+        if (m_session.saveBlocked() || m_session.libraryAsOnFile())
             break;
         choice = askAfterFailedCloseSave();
         if (choice != CloseChoice::Retry)

@@ -1,11 +1,8 @@
 // Creating and deleting bend types.
-#include "editor/builtincatalogue.h"
 #include "editor/librarycommands.h"
 #include "state/program.h"
 #include "util/text.h"
 #include "windows/frmbendario.h"
-
-#include <utility>
 
 void frmBendario::cmdCreateandeditnew_Click()
 {
@@ -16,19 +13,20 @@ void frmBendario::cmdCreateandeditnew_Click()
         return;
     }
     const QString shown = NulsAsBlanks(code);
-    if (SameText(code, m_currentBendType)) {
+    const LibraryEditSession::NewCode check = m_session.checkNewCode(code);
+    if (check == LibraryEditSession::NewCode::Current) {
         m_program.dialogs.message(
             shown + QStringLiteral(" is the current Bend Type file!"), QStringLiteral("Bend Type File"));
         focusGrid();
         return;
     }
-    if (m_library.find(code) != 0) {
+    if (check == LibraryEditSession::NewCode::Exists) {
         m_program.dialogs.message(
             shown + QStringLiteral(" -- This Bend Type already exists!"), QStringLiteral("Create Bend Type"));
         focusGrid();
         return;
     }
-    if (IsBuiltInBendType(code)) {
+    if (check == LibraryEditSession::NewCode::BuiltIn) {
         const DialogAnswer answer = m_program.dialogs.message(shown
                 + QStringLiteral(" -- This Bend Type is a built-in KORDEX bend type.") + kCrLf
                 + QStringLiteral("You can redefine this bend type; it will be used in place of the built-in type.")
@@ -40,11 +38,7 @@ void frmBendario::cmdCreateandeditnew_Click()
             return;
         }
     }
-    // A blank last record is reused as it stands; otherwise the library grows by an all-zero record.
-    if (!IsBlank(std::as_const(m_library).last().typeName()))
-        m_library.append(BendTypeRecord());
-    m_library.setTypeName(m_library.count(), code);
-    m_currentBendType = code;
+    m_session.create(code);
     btlistregenerate();
     newfile();
     focusGrid();
@@ -59,13 +53,11 @@ void frmBendario::cmdDeletebendtype_Click()
         focusGrid();
         return;
     }
-    const int found = m_library.find(code);
-    m_library.remove(found);
+    const bool found = m_session.remove(code);
     btlistregenerate();
-    resetEditHistory();
     // Saying "deleted" for a mistyped code would pass a typo off as done.
     const QString shown = NulsAsBlanks(code);
-    m_program.dialogs.message(found != 0
+    m_program.dialogs.message(found
             ? QStringLiteral("Bend Type ") + shown + QStringLiteral(" Has been Deleted")
             : QStringLiteral("Bend Type ") + shown + QStringLiteral(" was not found; nothing was deleted"),
         QStringLiteral("Delete Bend Type"));

@@ -29,47 +29,26 @@ void frmBendario::cmdImportandmergebendtypefile_Click()
         return;
     }
 
-    BendTypeLibrary merged;
-    QString error;
+    LibraryEditSession::ImportOutcome imported = m_session.import(path, m_program.clock, [this](const QString& code) {
+        PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
+        return m_program.dialogs.input(NulsAsBlanks(code) + QStringLiteral(": Bend Type to be Imported already exists.")
+                + kCrLf + QStringLiteral("Replace? Y/N/All"),
+            QStringLiteral("Import Bend Type ") + NulsAsBlanks(code), QStringLiteral(" "));
+    });
     // A backup that cannot be made beside the merge file (a write-protected floppy) does not matter to
     // the import: its failure is not shown.
-    std::optional<LibraryBackup> backup;
-    const bool loaded
-        = LoadBendTypeLibrary(merged, path, m_program.settings, m_program.clock, &error, nullptr, &backup);
-    startBackup(backup, false);
-    if (!loaded) {
+    startBackup(imported.backup, false);
+    if (!imported.loaded) {
         alert();
-        m_program.dialogs.message(error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."), kImportTitle,
-            DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+        m_program.dialogs.message(imported.error + kCrLf + kCrLf + QStringLiteral("Nothing was imported."),
+            kImportTitle, DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
         focusGrid();
         return;
     }
-
-    QList<BendTypeRecord> shownBefore;
-    for (const int i : m_library.recordsWithCode(m_currentBendType))
-        shownBefore << m_library[i];
-    const LibraryCommands::MergeCounts counts
-        = LibraryCommands::MergeBendTypes(m_library, merged, [this](const QString& code) {
-              PlayCue(Cue::Done, m_program.settings.cueFiles(), m_program.sound);
-              return m_program.dialogs.input(NulsAsBlanks(code)
-                      + QStringLiteral(": Bend Type to be Imported already exists.") + kCrLf
-                      + QStringLiteral("Replace? Y/N/All"),
-                  QStringLiteral("Import Bend Type ") + NulsAsBlanks(code), QStringLiteral(" "));
-          });
-    // A large merge file is not held while the summary is shown.
-    merged = BendTypeLibrary();
     btlistregenerate();
-    // The records are taken as they are; the sheet must show a replaced bend type being edited, or its next
-    // edit would write the former values back over the imported ones.
-    QList<BendTypeRecord> shownAfter;
-    for (const int i : m_library.recordsWithCode(m_currentBendType))
-        shownAfter << m_library[i];
-    if (!IsBlank(m_currentBendType) && shownAfter != shownBefore) {
-        savearraytobtx();
+    if (imported.currentReplaced)
         btxtogrid();
-    }
-    resetEditHistory();
-    m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, counts), kImportTitle);
+    m_program.dialogs.message(LibraryCommands::MergeSummaryText(path, imported.counts), kImportTitle);
     focusGrid();
 }
 
@@ -91,17 +70,13 @@ void frmBendario::cmdCopytofloppy_Click()
     }
     m_program.dialogs.message(QStringLiteral("Insert floppy into Drive ") + drive, QStringLiteral("Copy To Floppy"));
 
-    const QString target = LibraryCommands::FloppyTarget(drive, source);
-    QString why;
-    if (target.isEmpty()) {
-        why = drive.isEmpty() ? QStringLiteral("No drive letter was given.")
-                              : drive + QStringLiteral(" is not a drive letter.");
-    } else if (CopyFileReplacing(source, target, &why)) {
+    const LibraryEditSession::CopyOutcome copied = m_session.copyToFloppy(drive);
+    if (copied.copied) {
         m_program.dialogs.message(QStringLiteral("Bend Type File Copied"), kCopyTitle);
         focusGrid();
         return;
     }
     m_program.dialogs.message(QStringLiteral("Error during File Copy") + kCrLf + kCrLf
-            + QStringLiteral("File NOT Copied!") + kCrLf + kCrLf + why,
+            + QStringLiteral("File NOT Copied!") + kCrLf + kCrLf + copied.error,
         kCopyTitle, DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
 }

@@ -20,16 +20,16 @@ PrintWindows& frmBendario::printWindows()
 
 void frmBendario::cmdPrintbendtype_Click()
 {
-    if (IsBlank(m_currentBendType)) {
+    if (IsBlank(m_session.currentBendType())) {
         alert();
         focusGrid();
         return;
     }
-    const QString code = NulsAsBlanks(m_currentBendType);
+    const QString code = NulsAsBlanks(m_session.currentBendType());
 
     m_program.pointer.setBusy(true);
     // QLocale() is the system's locale unless the program sets another default, which it never does.
-    const QStringList lines = FormulaPrintoutLines(m_sheet, code, m_program.clock, QLocale());
+    const QStringList lines = FormulaPrintoutLines(m_session.sheet(), code, m_program.clock, QLocale());
     const QString currentFolder = HostPaths::currentFolder();
     QString reason;
     bool written = false;

@@ -230,28 +230,26 @@ void LibraryEditSession::applyStep(const Step& step, bool forward)
     m_state = capture();
 }
 
+std::optional<int> LibraryEditSession::takeStep(std::deque<Step>& from, std::deque<Step>& to, bool forward)
+{
+    if (from.empty())
+        return std::nullopt;
+    Step step = std::move(from.back());
+    from.pop_back();
+    applyStep(step, forward);
+    const int line = step.line;
+    to.push_back(std::move(step));
+    return line;
+}
+
 std::optional<int> LibraryEditSession::undo()
 {
-    if (m_undo.empty())
-        return std::nullopt;
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    applyStep(step, false);
-    const int line = step.line;
-    m_redo.push_back(std::move(step));
-    return line;
+    return takeStep(m_undo, m_redo, false);
 }
 
 std::optional<int> LibraryEditSession::redo()
 {
-    if (m_redo.empty())
-        return std::nullopt;
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    applyStep(step, true);
-    const int line = step.line;
-    m_undo.push_back(std::move(step));
-    return line;
+    return takeStep(m_redo, m_undo, true);
 }
 
 LibraryEditSession::NewCode LibraryEditSession::checkNewCode(const QString& code) const

@@ -146,6 +146,8 @@ private:
     State capture() const;
     void recordStep(int line);
     void applyStep(const Step& step, bool forward);
+    // Takes the last step of `from`, puts it back or forward, and keeps it on `to`.
+    std::optional<int> takeStep(std::deque<Step>& from, std::deque<Step>& to, bool forward);
     void rememberLibraryAsOnFile();
 
     const ProgramSettings& m_settings;

@@ -79,6 +79,7 @@ TEST_F(GridEditing, AValueTooLongForItsLineIsToldAndKeptAlikeInCellSheetAndRecor
     const Case cases[] = {
         {1, QStringLiteral("hl"), QStringLiteral("H")},
         {2, QStringLiteral("ABCDEFGHJKLMN"), QStringLiteral("ABCDEFGHJKLM")},
+        {4, QStringLiteral("A+B+C+D+E+F+G+H+J+K+L"), QStringLiteral("A+B+C+D+E+F+G+H+J+K+")},
         {5, QStringLiteral("G135X"), QStringLiteral("G135")},
         {8, QStringLiteral("CD=180-ARCTAN(K/H)-ARCTAN(J/H)"), QStringLiteral("CD=180*(PI/180)-ARCTAN(K/H)-AR")},
         {17, QStringLiteral(".5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J+.5*J"),

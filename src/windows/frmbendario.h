@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 
+class ModalRunner;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,7 +26,8 @@ struct Program;
 class frmBendario : public QWidget {
     Q_OBJECT
 public:
-    frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent = nullptr);
+    // Its modal windows (the viewer, the print job's windows) are shown through `modal`.
+    frmBendario(Program& program, ModalRunner& modal, SearchWindowOpener& searchWindow, QWidget* parent = nullptr);
     ~frmBendario() override;
 
     // Start-up. False when the program must end at once (another instance runs).
@@ -101,6 +103,7 @@ private:
     void finishBackups();
 
     Program& m_program;
+    ModalRunner& m_modal;
     SearchWindowOpener& m_searchWindow;
     BendTypeLibrary m_library;
     EditingSheet m_sheet;

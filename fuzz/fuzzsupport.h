@@ -85,7 +85,11 @@ public:
 // A search window that the user closes at once without a pick.
 class ClosedSearchWindow : public SearchWindowOpener {
 public:
-    void open(Program&) override { ++opened; }
+    SearchResult open(const SearchRequest&) override
+    {
+        ++opened;
+        return {};
+    }
     int opened = 0;
 };
 

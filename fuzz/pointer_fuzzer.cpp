@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzProgram fuzz;
     ClosedSearchWindow searchWindow;
-    const SetupReadOutcome outcome = ReadSetup(fuzz.program, searchWindow);
+    Program& program = fuzz.program;
+    const SetupReadOutcome outcome = ReadSetup(program.setupLines, program.settings, program.dataDriveChoice,
+        {program.dialogs, program.sound, program.clock, searchWindow});
     FUZZ_CHECK(outcome.loaded || !outcome.problems.isEmpty());
     for (int k = 1; k <= SetupLines::Count; ++k)
         FUZZ_CHECK(fuzz.program.setupLines.line(k).size() == SetupLines::Width);

@@ -19,10 +19,12 @@ public:
         : m_picks(std::move(picks))
     {
     }
-    void open(Program& program) override
+    SearchResult open(const SearchRequest&) override
     {
         FUZZ_CHECK(!m_picks.isEmpty());
-        program.searchResult.SearchResult = m_picks.takeFirst();
+        SearchResult result;
+        result.SearchResult = m_picks.takeFirst();
+        return result;
     }
     bool picksLeft() const { return !m_picks.isEmpty(); }
 
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     program.setupLines.overwrite(2, 41, usual);
     program.setupLines.overwrite(518, 41, QStringLiteral("Y"));
     program.setupLines.overwrite(519, 41, startDrive);
-    InterpretSetup(program, window);
+    InterpretSetup(program.setupLines, program.settings, program.dataDriveChoice,
+        {program.dialogs, program.sound, program.clock, window});
     const QString before = program.settings.DataDrive;
 
     const DataDriveChoice& choice = program.dataDriveChoice;
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Asked once a run: a second interpretation keeps the drive without a question.
     const int shown = dialogs.shown;
-    InterpretSetup(program, window);
+    InterpretSetup(program.setupLines, program.settings, program.dataDriveChoice,
+        {program.dialogs, program.sound, program.clock, window});
     FUZZ_CHECK(dialogs.shown == shown);
     FUZZ_CHECK(program.settings.DataDrive == before);
     FuzzArea::get().checkOutsideUntouched();

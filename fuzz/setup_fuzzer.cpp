@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Program& program = fuzz.program;
     program.setupLines = lines;
     ClosedSearchWindow searchWindow;
-    InterpretSetup(program, searchWindow);
+    InterpretSetup(program.setupLines, program.settings, program.dataDriveChoice,
+        {program.dialogs, program.sound, program.clock, searchWindow});
     checkShape(program.setupLines);
     FUZZ_CHECK(searchWindow.opened == 0);
     FUZZ_CHECK(!IsBlank(program.settings.PrinterFontName));
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The defaults once written, a second start-up writes nothing more.
     const SetupLines interpreted = program.setupLines;
-    InterpretSetup(program, searchWindow);
+    InterpretSetup(program.setupLines, program.settings, program.dataDriveChoice,
+        {program.dialogs, program.sound, program.clock, searchWindow});
     FUZZ_CHECK(program.setupLines == interpreted);
 
     // What is written back reads back as the same sheet.

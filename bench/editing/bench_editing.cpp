@@ -8,6 +8,7 @@
 #include "state/program.h"
 #include "state/programsettings.h"
 #include "state/searchwindowopener.h"
+#include "widgets/modalrunner.h"
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
 #include "windows/frmbendario.h"
@@ -37,7 +38,7 @@ public:
 
 class NoSearch : public SearchWindowOpener {
 public:
-    void open(Program&) override { }
+    SearchResult open(const SearchRequest&) override { return {}; }
 };
 
 // A main window started on an installation of `records` bend types, editing the first code.
@@ -54,7 +55,7 @@ public:
             root + QStringLiteral("/c/KORDEX/SYSTEM/PARMS.TXT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         BenchLibraries::Write(root + QStringLiteral("/c/KORDEX/DATA/BENDING/BENDARIO.DAT"), records);
         HostPaths::setDrivesFolder(root);
-        m_window = std::make_unique<frmBendario>(m_program, m_search);
+        m_window = std::make_unique<frmBendario>(m_program, m_modal, m_search);
         m_instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), m_lock.path());
         if (!m_window->Form_Load(*m_instance))
             std::abort();
@@ -84,6 +85,7 @@ private:
     SilentSoundPlayer m_sound;
     NoMousePointer m_pointer;
     Program m_program{m_clock, m_dialogs, m_sound, m_pointer};
+    ModalRunner m_modal;
     NoSearch m_search;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<frmBendario> m_window;

@@ -48,11 +48,10 @@ int main(int argc, char* argv[])
     NoMousePointer pointer;
     ModalRunner modal;
     Program program(clock, dialogs, sound, pointer);
-    program.modal = &modal;
     QTemporaryDir lockDir;
     SingleInstance instance(QStringLiteral("bendario-screenshot"), lockDir.path());
-    WinseekOpener searchWindow;
-    frmBendario window(program, searchWindow);
+    WinseekOpener searchWindow(modal, dialogs);
+    frmBendario window(program, modal, searchWindow);
     if (!window.Form_Load(instance))
         return 1;
     window.show();

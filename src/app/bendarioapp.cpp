@@ -39,11 +39,10 @@ int RunBendario(QApplication& app)
     QtMousePointer pointer;
     ModalRunner modal;
     Program program(clock, dialogs, sound, pointer);
-    program.modal = &modal;
 
     SingleInstance instance(QStringLiteral("bendario"));
-    WinseekOpener searchWindow;
-    frmBendario window(program, searchWindow);
+    WinseekOpener searchWindow(modal, dialogs);
+    frmBendario window(program, modal, searchWindow);
     dialogs.setParent(&window);
     // Said on the terminal too, for whoever started it from one.
     switch (instance.lock()) {

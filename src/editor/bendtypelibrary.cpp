@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr qint64 kRecordSize = BendTypeRecord::kSize;
-constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 constexpr qint64 kStreamChunk = 1 << 20;
 
 QString endedEarlyText(qint64 done, qint64 length)
@@ -101,7 +99,7 @@ bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
 bool readStream(QIODevice& device, QByteArray& bytes, QString* error)
 {
     for (;;) {
-        const qint64 room = std::min(kStreamChunk, kMaxLibraryBytes + 1 - bytes.size());
+        const qint64 room = std::min(kStreamChunk, LibraryFileShape::kMaxBytes + 1 - bytes.size());
         if (room <= 0)
             return true;
         const qsizetype before = bytes.size();
@@ -388,15 +386,14 @@ bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* e
     } else {
         total = std::max<qint64>(device.size() - device.pos(), 0);
     }
-    if (total > kMaxLibraryBytes) {
+    const LibraryFileShape shape(total);
+    if (shape.tooLarge()) {
         if (error)
             *error = LibraryTooLargeText(total);
         return false;
     }
-    const qint64 records = total / kRecordSize;
-    // Bytes after the last whole record are not read; a file shorter than one record fills its start.
-    const qint64 used = records >= 1 ? records * kRecordSize : total;
-    BendTypeLibrary read(static_cast<int>(std::max<qint64>(records, 1)));
+    const qint64 used = shape.usedBytes();
+    BendTypeLibrary read(static_cast<int>(shape.libraryRecords()));
     if (device.isSequential()) {
         std::memcpy(read.data(), streamed.constData(), static_cast<std::size_t>(used));
     } else {
@@ -414,8 +411,8 @@ bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* e
     library = std::move(read);
     if (info) {
         info->bytes = total;
-        info->wholeRecords = static_cast<int>(records);
-        info->trailingBytes = total - records * kRecordSize;
+        info->wholeRecords = static_cast<int>(shape.wholeRecords);
+        info->trailingBytes = shape.trailingBytes;
     }
     return true;
 }
@@ -479,7 +476,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     const QString host = HostPaths::toHost(file);
     if (IsPipeOrDevice(host))
         return finish(false, PipeOrDeviceReason());
-    if (const qint64 size = QFileInfo(host).size(); size > kMaxLibraryBytes)
+    if (const qint64 size = QFileInfo(host).size(); LibraryFileShape(size).tooLarge())
         return finish(false, LibraryTooLargeText(size));
 
     QString backupFailure;
@@ -518,7 +515,7 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     }
     BendTypeLibrary loaded;
     bool ok = false;
-    if (device.size() > kMaxLibraryBytes) {
+    if (LibraryFileShape(device.size()).tooLarge()) {
         why = LibraryTooLargeText(device.size());
     } else {
         ok = RetryFor(
@@ -558,11 +555,4 @@ bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
     return SaveAtomically(path, library.data(), library.byteSize(), beforeCommit, error);
-}
-
-QString LibraryTooLargeText(qint64 bytes)
-{
-    return QStringLiteral("it is too large for a bend type library (%1 bytes, at most %2 records)")
-        .arg(bytes)
-        .arg(kMaxLibraryRecords);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/bendtyperecord.h"
+#include "editor/libraryfileshape.h"
 
 #include <QString>
 
@@ -85,11 +86,6 @@ private:
     mutable std::vector<std::uint64_t> m_index;
     mutable bool m_indexStale = true;
 };
-
-// A library file larger than this is refused rather than read into memory.
-inline constexpr int kMaxLibraryRecords = 1'000'000;
-// "it is too large for a bend type library (...)": what every reader of a library says of a file over that.
-QString LibraryTooLargeText(qint64 bytes);
 
 struct LibraryReadInfo {
     qint64 bytes = 0; // bytes the device held

@@ -1,6 +1,7 @@
 #include "editor/libraryscan.h"
 
 #include "editor/bendtypelibrary.h"
+#include "editor/libraryfileshape.h"
 #include "util/codepage.h"
 #include "util/files.h"
 
@@ -11,10 +12,9 @@
 
 namespace {
 
-constexpr qint64 kRecordSize = BendTypeRecord::kSize;
+constexpr qint64 kRecordSize = LibraryFileShape::kRecordSize;
 // Whole records a read: about a megabyte, and no record split between two reads.
 constexpr qint64 kChunk = kRecordSize * 1280;
-constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 
 QString keyText(TypeNameKey key)
 {
@@ -35,7 +35,7 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         return false;
     }
     if (!device.isSequential()) {
-        if (const qint64 size = device.size() - device.pos(); size > kMaxLibraryBytes) {
+        if (const qint64 size = device.size() - device.pos(); LibraryFileShape(size).tooLarge()) {
             if (error)
                 *error = LibraryTooLargeText(size);
             return false;
@@ -71,26 +71,26 @@ bool ScanBendTypeLibrary(QIODevice& device, LibraryScan& scan, QString* error)
         if (got < 0)
             return false;
         found.bytes += got;
-        if (found.bytes > kMaxLibraryBytes) {
+        if (LibraryFileShape(found.bytes).tooLarge()) {
             if (error)
                 *error = LibraryTooLargeText(found.bytes);
             return false;
         }
+        // A chunk is whole records, so only the last read can end within one.
         const qint64 whole = got / kRecordSize;
         for (qint64 k = 0; k < whole; ++k)
             look(buffer.constData() + k * kRecordSize);
-        if (got < kChunk) {
-            found.trailingBytes = got - whole * kRecordSize;
+        if (got < kChunk)
             break;
-        }
     }
-    found.wholeRecords = record;
-    // 1 to 830 bytes are the start of one record, the rest of it zero, as the reader takes them.
-    if (record == 0 && found.bytes > 0) {
+    const LibraryFileShape shape(found.bytes);
+    found.wholeRecords = static_cast<int>(shape.wholeRecords);
+    found.trailingBytes = shape.trailingBytes;
+    if (shape.shortFile()) {
         std::fill(buffer.data() + found.bytes, buffer.data() + kRecordSize, '\0');
         look(buffer.constData());
     }
-    found.records = record;
+    found.records = static_cast<int>(shape.records());
 
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size();) {

@@ -2,8 +2,11 @@
 
 #include "platform/hostpaths.h"
 #include "platform/printcontrol.h"
+#include "platform/soundplayer.h"
+#include "platform/userdialogs.h"
 #include "print/printjobwindows.h"
-#include "state/program.h"
+#include "state/programsettings.h"
+#include "state/savedprinterstate.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/numeric.h"
@@ -408,11 +411,11 @@ void restorePrinterState(const SavedPrinterState& saved, PrintJobWindows& window
         control->setCopies(saved.Copies);
 }
 
-void tellFileError(
-    Program& program, const QString& title, const QString& action, const QString& fileName, const QString& reason)
+void tellFileError(const ProgramSettings& settings, const TextReportEdge& edge, const QString& title,
+    const QString& action, const QString& fileName, const QString& reason)
 {
-    PlayCue(Cue::Alert, program.settings.cueFiles(), program.sound);
-    program.dialogs.message(
+    PlayCue(Cue::Alert, settings.cueFiles(), edge.sound);
+    edge.dialogs.message(
         FileErrorText(action, fileName, reason), title, DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
 }
 
@@ -424,27 +427,26 @@ QString NumberWithSignBlank(double value)
     return value < 0 ? digits : QStringLiteral(" ") + digits;
 }
 
-void PrintTextReport(Program& program, PrintJobWindows& windows, bool rowSelection, bool ruling, qint16 firstRuledRow,
-    const QString& fileName, const QString& title, qint16 pageLimit)
+TextReportOutcome PrintTextReport(const ProgramSettings& settings, SavedPrinterState& saved, const TextReportEdge& edge,
+    const TextReportRequest& request)
 {
-    PrintTextReport(
-        program, windows, TextReportRequest{rowSelection, ruling, firstRuledRow, fileName, title, pageLimit});
-}
-
-void PrintTextReport(Program& program, PrintJobWindows& windows, const TextReportRequest& request)
-{
-    PrinterDialogSettings& dialog = program.printerDialog;
-    SavedPrinterState& saved = program.savedPrinterState;
-    const ProgramSettings& settings = program.settings;
+    using Ended = TextReportOutcome::Ended;
+    PrintJobWindows& windows = edge.windows;
+    TextReportOutcome outcome;
+    PrinterDialogSettings& dialog = outcome.printerDialog;
+    const auto end = [&](Ended ended) {
+        restorePrinterState(saved, windows);
+        outcome.ended = ended;
+        return outcome;
+    };
 
     const QString question
         = QStringLiteral("Do you want to continue ?\r\n\r\n\r\nClick YES below to proceed with:\r\n\r\n")
         + request.title;
-    if (program.dialogs.message(question, request.title, DialogButtons::YesNo, DialogIcon::Question, DialogAnswer::Yes)
+    if (edge.dialogs.message(question, request.title, DialogButtons::YesNo, DialogIcon::Question, DialogAnswer::Yes)
         != DialogAnswer::Yes) {
         dialog.Cancelled = true;
-        restorePrinterState(saved, windows);
-        return;
+        return end(Ended::Declined);
     }
 
     dialog.DeviceName = windows.control().device();
@@ -453,11 +455,12 @@ void PrintTextReport(Program& program, PrintJobWindows& windows, const TextRepor
     dialog.CaptionText = QStringLiteral("Portrait Printout");
     dialog.FontText = settings.PrinterFontName + QStringLiteral("  ") + NumberWithSignBlank(settings.PrinterFontSize)
         + QStringLiteral(" Point");
-    windows.showPrinterDialog();
-    if (dialog.Cancelled) {
-        restorePrinterState(saved, windows);
-        return;
-    }
+    const PrinterDialogSettings chosen = windows.showPrinterDialog(dialog);
+    dialog.DeviceName = chosen.DeviceName;
+    dialog.Copies = chosen.Copies;
+    dialog.Cancelled = chosen.Cancelled;
+    if (dialog.Cancelled)
+        return end(Ended::Cancelled);
 
     PrintControl& control = windows.control();
     saved.PageFormat = static_cast<qint16>(control.orientation());
@@ -475,14 +478,13 @@ void PrintTextReport(Program& program, PrintJobWindows& windows, const TextRepor
     QFile file(HostPaths::toHost(request.fileName));
     if (IsPipeOrDevice(file.fileName())) {
         tellFileError(
-            program, request.title, QStringLiteral("open the report"), request.fileName, PipeOrDeviceReason());
-        restorePrinterState(saved, windows);
-        return;
+            settings, edge, request.title, QStringLiteral("open the report"), request.fileName, PipeOrDeviceReason());
+        return end(Ended::NotRead);
     }
     if (!RetryFor(settings.FileRetryMillis, [&] { return file.open(QIODevice::ReadOnly); })) {
-        tellFileError(program, request.title, QStringLiteral("open the report"), request.fileName, file.errorString());
-        restorePrinterState(saved, windows);
-        return;
+        tellFileError(
+            settings, edge, request.title, QStringLiteral("open the report"), request.fileName, file.errorString());
+        return end(Ended::NotRead);
     }
 
     ReportLayout layout(settings, control, request);
@@ -492,14 +494,14 @@ void PrintTextReport(Program& program, PrintJobWindows& windows, const TextRepor
     file.close();
     if (!read) {
         control.abortDoc();
-        tellFileError(program, request.title, QStringLiteral("read the report"), request.fileName, lines.errorString());
-        restorePrinterState(saved, windows);
-        return;
+        tellFileError(
+            settings, edge, request.title, QStringLiteral("read the report"), request.fileName, lines.errorString());
+        return end(Ended::NotRead);
     }
     control.endDoc();
     if (settings.PreviewEnabled)
-        windows.showPreview();
-    restorePrinterState(saved, windows);
+        windows.showPreview(dialog.Copies);
+    return end(Ended::Done);
 }
 
 bool PrintTextReportUnattended(const ProgramSettings& settings, PrintControl& control, QIODevice& report,

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "state/printerdialogsettings.h"
+
 #include <QString>
 
 class PrintControl;
 class PrintJobWindows;
 class QIODevice;
-struct Program;
+class SoundPlayer;
+class UserDialogs;
 struct ProgramSettings;
+struct SavedPrinterState;
 
 // What to print and how: a text report whose lines go onto a fixed grid of 6 rows an inch and 80 columns
 // across 8 inches.
@@ -21,12 +25,32 @@ struct TextReportRequest {
     qint16 pageLimit = 9999;
 };
 
+// What a print job talks to: the user's boxes and cues, and the job's windows.
+struct TextReportEdge {
+    UserDialogs& dialogs;
+    SoundPlayer& sound;
+    PrintJobWindows& windows;
+};
+
+// How a print job ended.
+struct TextReportOutcome {
+    enum class Ended {
+        Declined, // at the first question
+        Cancelled, // in the printer dialog box
+        NotRead, // the report could not be opened or read; the user has been told
+        Done, // printed, or shown in the preview
+    };
+    Ended ended = Ended::Declined;
+    // The job's printer dialog settings as the dialog box left them (Cancelled when declined).
+    PrinterDialogSettings printerDialog;
+};
+
 // Prints the report file (a Windows path text) after asking the user to confirm and showing the printer
 // dialog box; then shows the preview, or prints at once when the preview is off. Returns when the last of
-// its windows has closed.
-void PrintTextReport(Program& program, PrintJobWindows& windows, bool rowSelection, bool ruling, qint16 firstRuledRow,
-    const QString& fileName, const QString& title, qint16 pageLimit);
-void PrintTextReport(Program& program, PrintJobWindows& windows, const TextReportRequest& request);
+// its windows has closed. `saved` holds the control's settings as the dialog left them, put back at the
+// end of each job.
+TextReportOutcome PrintTextReport(const ProgramSettings& settings, SavedPrinterState& saved, const TextReportEdge& edge,
+    const TextReportRequest& request);
 
 // Without questions or windows: lays out the report read from `report` on the control and prints it once
 // on the control's current device. For the command-line tool. False, with the reason, when reading or

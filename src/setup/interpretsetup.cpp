@@ -1,7 +1,11 @@
 #include "setup/interpretsetup.h"
 
-#include "state/program.h"
+#include "platform/soundplayer.h"
+#include "platform/userdialogs.h"
+#include "state/datadrivechoice.h"
+#include "state/programsettings.h"
 #include "state/searchwindowopener.h"
+#include "state/setuplines.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/numeric.h"
@@ -64,65 +68,60 @@ QString Drive(const QString& value, bool systemDrive)
 
 } // namespace SetupRules
 
-void AskForDataDrive(Program& program, SearchWindowOpener& opener)
+QString AskForDataDrive(const ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge)
 {
-    ProgramSettings& s = program.settings;
-    DataDriveChoice& choice = program.dataDriveChoice;
-    if (choice.Asked) {
-        if (choice.Changed)
-            s.DataDrive = choice.ChosenDrive;
-        return;
-    }
+    QString dataDrive = settings.DataDrive;
+    if (choice.Asked)
+        return choice.Changed ? choice.ChosenDrive : dataDrive;
     choice.Asked = true;
-    if (program.dialogs.message(QStringLiteral("Browse for DATA DRIVE?"), QStringLiteral("Browse for DATA DRIVE"),
+    if (edge.dialogs.message(QStringLiteral("Browse for DATA DRIVE?"), QStringLiteral("Browse for DATA DRIVE"),
             DialogButtons::YesNo, DialogIcon::None, DialogAnswer::No)
         != DialogAnswer::Yes)
-        return;
+        return dataDrive;
 
     for (;;) {
-        choice.StartFolder = s.BrowseStartDrive;
-        program.searchRequest.Caption = QStringLiteral("Browse for DATA DRIVE");
-        program.searchRequest.Criteria = QStringLiteral("KORDEX");
-        program.searchRequest.Drive = choice.StartFolder.left(2);
-        program.searchRequest.Folder = choice.StartFolder + QStringLiteral("\\KORDEX\\");
-        opener.open(program);
+        choice.StartFolder = settings.BrowseStartDrive;
+        SearchRequest request;
+        request.Caption = QStringLiteral("Browse for DATA DRIVE");
+        request.Criteria = QStringLiteral("KORDEX");
+        request.Drive = choice.StartFolder.left(2);
+        request.Folder = choice.StartFolder + QStringLiteral("\\KORDEX\\");
+        const QString picked = edge.searchWindow.open(request).SearchResult;
 
-        const QString picked = program.searchResult.SearchResult;
         if (FolderExists(picked)) {
             choice.StartFolder = TrimAll(picked);
             choice.ChosenDrive = UpperCase1252(choice.StartFolder.left(2));
-            if (!SameText(choice.ChosenDrive, s.DataDrive)
+            if (!SameText(choice.ChosenDrive, dataDrive)
                 && FolderExists(choice.ChosenDrive + QStringLiteral("\\KORDEX\\DATA\\"))) {
-                s.DataDrive = choice.ChosenDrive;
+                dataDrive = choice.ChosenDrive;
                 choice.Changed = true;
-                PlayCue(Cue::Done, s.cueFiles(), program.sound);
-                program.dialogs.message(QStringLiteral("For the duration of this KORDEX session,\r\n\r\n"
-                                                       "the DATA DRIVE is changed to ")
-                        + s.DataDrive,
-                    QStringLiteral("DATA DRIVE is ") + s.DataDrive);
-                return;
+                PlayCue(Cue::Done, settings.cueFiles(), edge.sound);
+                edge.dialogs.message(QStringLiteral("For the duration of this KORDEX session,\r\n\r\n"
+                                                    "the DATA DRIVE is changed to ")
+                        + dataDrive,
+                    QStringLiteral("DATA DRIVE is ") + dataDrive);
+                return dataDrive;
             }
         }
 
-        PlayCue(Cue::Alert, s.cueFiles(), program.sound);
+        PlayCue(Cue::Alert, settings.cueFiles(), edge.sound);
         const QString m = choice.ChosenDrive
-            + (SameText(choice.ChosenDrive, s.DataDrive) ? QStringLiteral(" is your usual DATA DRIVE")
-                                                         : QStringLiteral(" is an INVALID DATA DRIVE"));
-        if (program.dialogs.message(m + QStringLiteral("\r\n\r\nTry Again?"), m, DialogButtons::YesNo,
+            + (SameText(choice.ChosenDrive, dataDrive) ? QStringLiteral(" is your usual DATA DRIVE")
+                                                       : QStringLiteral(" is an INVALID DATA DRIVE"));
+        if (edge.dialogs.message(m + QStringLiteral("\r\n\r\nTry Again?"), m, DialogButtons::YesNo,
                 DialogIcon::Critical, DialogAnswer::Yes)
             == DialogAnswer::Yes)
             continue;
-        program.dialogs.message(QStringLiteral("DATA DRIVE reverts to the usual drive, namely ") + s.DataDrive,
-            QStringLiteral("DATA DRIVE is ") + s.DataDrive);
-        return;
+        edge.dialogs.message(QStringLiteral("DATA DRIVE reverts to the usual drive, namely ") + dataDrive,
+            QStringLiteral("DATA DRIVE is ") + dataDrive);
+        return dataDrive;
     }
 }
 
-void InterpretSetup(Program& program, SearchWindowOpener& opener)
+void InterpretSetup(SetupLines& lines, ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge)
 {
     using namespace SetupRules;
-    ProgramSettings& s = program.settings;
-    SetupLines& lines = program.setupLines;
+    ProgramSettings& s = settings;
     const auto value = [&](int k) { return lines.value(k); };
 
     s.SystemDrive = Drive(value(1), true);
@@ -131,7 +130,7 @@ void InterpretSetup(Program& program, SearchWindowOpener& opener)
     s.BrowseStartDrive = Text(value(519));
 
     if (s.BrowseForDataDrive)
-        AskForDataDrive(program, opener);
+        s.DataDrive = AskForDataDrive(s, choice, edge);
 
     s.SystemFolder = s.SystemDrive + QStringLiteral("\\KORDEX\\SYSTEM\\");
     s.LocalCopyFolder = s.SystemFolder + QStringLiteral("misc\\");

@@ -4,8 +4,22 @@
 
 #include <optional>
 
+class Clock;
 class SearchWindowOpener;
-struct Program;
+class SetupLines;
+class SoundPlayer;
+class UserDialogs;
+struct DataDriveChoice;
+struct ProgramSettings;
+
+// The platform's edge that reading the setup at start-up talks to: boxes and cues for the user, the clock
+// for the backup's age, and the search window for the data drive question.
+struct SetupEdge {
+    UserDialogs& dialogs;
+    SoundPlayer& sound;
+    const Clock& clock;
+    SearchWindowOpener& searchWindow;
+};
 
 // The reading rules for a setup value (the text of a line from column 41 on).
 namespace SetupRules {
@@ -28,10 +42,11 @@ QString Drive(const QString& value, bool systemDrive = false);
 
 } // namespace SetupRules
 
-// Fills program.settings from program.setupLines. When the sheet asks for it, the user may pick another
-// data drive for this run (once per run); the pick goes through `opener`. A blank font name or a zero font
-// size is replaced by the default and written into lines 33 and 34.
-void InterpretSetup(Program& program, SearchWindowOpener& opener);
+// Fills `settings` from `lines`. When the sheet asks for it, the user may pick another data drive for this
+// run (once per run: `choice` keeps the answer); the pick goes through the edge's search window. A blank font
+// name or a zero font size is replaced by the default and written into lines 33 and 34.
+void InterpretSetup(SetupLines& lines, ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge);
 
-// The start-up question about the data drive; may change program.settings.DataDrive for the rest of the run.
-void AskForDataDrive(Program& program, SearchWindowOpener& opener);
+// The start-up question about the data drive. Returns the data drive for the rest of the run:
+// settings.DataDrive, or the drive the user picked (now or at an earlier question of this run).
+QString AskForDataDrive(const ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge);

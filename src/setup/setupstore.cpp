@@ -1,8 +1,11 @@
 #include "setup/setupstore.h"
 
+#include "platform/clock.h"
 #include "platform/hostpaths.h"
+#include "platform/soundplayer.h"
+#include "platform/userdialogs.h"
 #include "setup/interpretsetup.h"
-#include "state/program.h"
+#include "state/programsettings.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/pause.h"
@@ -236,11 +239,10 @@ namespace {
 // Merges PARMS.que into `lines` and keeps it as PARMS.quf; `kept` tells whether that copy was made. The
 // queue is deleted only once its copy is made and the sheet has been written with it (removeQueueFile), so
 // that an update is never lost; one left behind is merged again at the next start, which changes nothing.
-bool mergeQueueFile(Program& program, const QString& drive, SetupLines& lines, int lastUsedLine,
+bool mergeQueueFile(int retry, const QString& drive, SetupLines& lines, int lastUsedLine,
     const std::function<void(const QString&)>& report, bool& kept)
 {
     kept = false;
-    const int retry = program.settings.FileRetryMillis;
     const QString queuePath = SetupFilePath(drive, QStringLiteral("PARMS.que"));
     const QString keptPath = SetupFilePath(drive, QStringLiteral("PARMS.quf"));
     if (!FileExists(queuePath))
@@ -275,11 +277,11 @@ bool mergeQueueFile(Program& program, const QString& drive, SetupLines& lines, i
     return true;
 }
 
-void removeQueueFile(Program& program, const QString& drive, const std::function<void(const QString&)>& report)
+void removeQueueFile(int retry, const QString& drive, const std::function<void(const QString&)>& report)
 {
     const QString queuePath = SetupFilePath(drive, QStringLiteral("PARMS.que"));
     QString error;
-    if (!RetryFor(program.settings.FileRetryMillis, [&] { return DeleteFileRetry(queuePath, &error); }))
+    if (!RetryFor(retry, [&] { return DeleteFileRetry(queuePath, &error); }))
         report(error
             + QStringLiteral("\r\n\r\nThe queued setup update was merged; it is merged again at the next start."));
     Pause(0.02);
@@ -287,30 +289,31 @@ void removeQueueFile(Program& program, const QString& drive, const std::function
 
 } // namespace
 
-SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
+SetupReadOutcome ReadSetup(
+    SetupLines& setupLines, ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge)
 {
     SetupReadOutcome outcome;
     const auto report = [&](const QString& text) {
         outcome.problems << text;
-        PlayCue(Cue::Alert, program.settings.cueFiles(), program.sound);
-        program.dialogs.message(text, kSheetTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
+        PlayCue(Cue::Alert, settings.cueFiles(), edge.sound);
+        edge.dialogs.message(text, kSheetTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     };
     const QString goingOn = QStringLiteral(
         "\r\n\r\nThe program goes on with its default settings and leaves the setup files as they are.");
 
-    program.setupLines = SetupLines();
+    setupLines = SetupLines();
     SetupLines lines;
     int lastUsedLine = 0;
     bool queueKept = false;
     bool sheetComplete = true;
     QString error;
-    const std::optional<QString> drive = SetupFileDrive(program.settings.FileRetryMillis, &error);
+    const std::optional<QString> drive = SetupFileDrive(settings.FileRetryMillis, &error);
     if (!drive) {
         report(error + goingOn);
     } else {
         const QString sheetPath = SetupFilePath(*drive, QStringLiteral("PARMS.TXT"));
         QFile sheet;
-        if (!openForRead(sheet, sheetPath, program.settings.FileRetryMillis, &error)) {
+        if (!openForRead(sheet, sheetPath, settings.FileRetryMillis, &error)) {
             if (!QFileInfo::exists(HostPaths::toHost(sheetPath)))
                 report(QStringLiteral("The setup sheet ") + sheetPath + QStringLiteral(" was not found.")
                     + QStringLiteral("\r\n\r\nThe first line of ") + QString::fromUtf16(kSetupPointerFile)
@@ -330,18 +333,19 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
                                      "not write the sheet back, so that none of its lines is lost."));
         }
         if (outcome.loaded && sheetComplete)
-            outcome.queueMerged = mergeQueueFile(program, *drive, lines, lastUsedLine, report, queueKept);
+            outcome.queueMerged
+                = mergeQueueFile(settings.FileRetryMillis, *drive, lines, lastUsedLine, report, queueKept);
     }
     if (outcome.loaded)
-        program.setupLines = lines;
+        setupLines = lines;
 
-    InterpretSetup(program, opener);
+    InterpretSetup(setupLines, settings, choice, edge);
 
     // A queue whose update could not be written back stays: deleting it would leave the update in memory alone.
     bool writtenBack = true;
-    if (outcome.loaded && sheetComplete && !program.settings.SetupDatabaseActive) {
-        if (WriteSetup(program, &error)) {
-            outcome.written = !IsBlank(program.setupLines.value(1));
+    if (outcome.loaded && sheetComplete && !settings.SetupDatabaseActive) {
+        if (WriteSetup(setupLines, settings, edge.clock, &error)) {
+            outcome.written = !IsBlank(setupLines.value(1));
         } else {
             writtenBack = false;
             report(queueKept
@@ -350,16 +354,15 @@ SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener)
         }
     }
     if (queueKept && writtenBack)
-        removeQueueFile(program, *drive, report);
+        removeQueueFile(settings.FileRetryMillis, *drive, report);
     return outcome;
 }
 
-bool WriteSetup(Program& program, QString* error)
+bool WriteSetup(const SetupLines& lines, const ProgramSettings& settings, const Clock& clock, QString* error)
 {
-    const SetupLines& lines = program.setupLines;
     if (IsBlank(lines.value(1)))
         return true;
-    const int retry = program.settings.FileRetryMillis;
+    const int retry = settings.FileRetryMillis;
     QString reason;
     const std::optional<QString> drive = SetupFileDrive(retry, &reason);
     if (!drive) {
@@ -381,7 +384,7 @@ bool WriteSetup(Program& program, QString* error)
     const QString backupPath
         = setupFolder(*drive) + ReplaceAll(FileNamePart(sheetPath), QStringLiteral(".TXT"), QStringLiteral(".BAK"));
     const bool refresh = !FileExists(backupPath)
-        || DayBoundariesBetween(QFileInfo(HostPaths::toHost(backupPath)).lastModified(), program.clock.now()) > 30;
+        || DayBoundariesBetween(QFileInfo(HostPaths::toHost(backupPath)).lastModified(), clock.now()) > 30;
     if (refresh && !RetryFor(retry, [&] { return CopyFileReplacing(sheetPath, backupPath, &reason); })) {
         if (error)
             *error = reason + QStringLiteral("\r\n\r\nThe setup sheet itself was saved.");

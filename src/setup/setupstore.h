@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setup/interpretsetup.h"
 #include "state/setuplines.h"
 
 #include <QByteArray>
@@ -8,9 +9,10 @@
 
 #include <optional>
 
+class Clock;
 class QIODevice;
-class SearchWindowOpener;
-struct Program;
+struct DataDriveChoice;
+struct ProgramSettings;
 
 // What is read of a setup file at most. A real sheet is about 80 KB; the cap keeps a runaway file from
 // holding start-up. Only the first 100 characters of a line are kept, so memory stays small whatever the
@@ -60,15 +62,16 @@ struct SetupReadOutcome {
     QStringList problems;
 };
 
-// Start-up: loads program.setupLines from PARMS.TXT, merges PARMS.que (kept as PARMS.quf), interprets the
-// sheet into program.settings (which may ask about the data drive through `opener`) and writes the sheet
-// back unless the suite keeps its setup in its database. The queue is then deleted, unless the write-back
-// failed: it is merged again at the next start.
+// Start-up: loads `lines` from PARMS.TXT, merges PARMS.que (kept as PARMS.quf), interprets the sheet into
+// `settings` (which may ask about the data drive, keeping the answer in `choice`) and writes the sheet back
+// unless the suite keeps its setup in its database. The queue is then deleted, unless the write-back failed:
+// it is merged again at the next start.
 // A PARMS.TXT that cannot be read is reported once; the run then goes on with a blank sheet (every setting
 // at its default) and no setup file is touched.
-SetupReadOutcome ReadSetup(Program& program, SearchWindowOpener& opener);
+SetupReadOutcome ReadSetup(
+    SetupLines& lines, ProgramSettings& settings, DataDriveChoice& choice, const SetupEdge& edge);
 
-// Writes program.setupLines over PARMS.TXT (atomically) and refreshes PARMS.BAK when it is missing or more
-// than 30 calendar days old by program.clock. Does nothing when line 1's value is blank. False, with the
-// reason, when a file could not be written; the user is not told here.
-bool WriteSetup(Program& program, QString* error = nullptr);
+// Writes `lines` over PARMS.TXT (atomically) and refreshes PARMS.BAK when it is missing or more than 30
+// calendar days old by `clock`. Does nothing when line 1's value is blank. False, with the reason, when a
+// file could not be written; the user is not told here.
+bool WriteSetup(const SetupLines& lines, const ProgramSettings& settings, const Clock& clock, QString* error = nullptr);

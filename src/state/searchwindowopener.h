@@ -1,11 +1,11 @@
 #pragma once
 
-struct Program;
+#include "state/searchrequest.h"
 
-// Shows the search window for `program.searchRequest` and returns once it has closed, with
-// `program.searchResult` set. The core asks through this so that it never touches a widget.
+// Shows the search window for a request and returns once it has closed, with what the user left in it.
+// The core asks through this so that it never touches a widget.
 class SearchWindowOpener {
 public:
     virtual ~SearchWindowOpener() = default;
-    virtual void open(Program& program) = 0;
+    virtual SearchResult open(const SearchRequest& request) = 0;
 };

@@ -42,9 +42,10 @@ QString removedText(QString code, const QString& otherHost)
 
 } // namespace
 
-frmBendario::frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent)
+frmBendario::frmBendario(Program& program, ModalRunner& modal, SearchWindowOpener& searchWindow, QWidget* parent)
     : QWidget(parent)
     , m_program(program)
+    , m_modal(modal)
     , m_searchWindow(searchWindow)
     , m_session(program.settings)
 {
@@ -164,7 +165,8 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         return false;
     }
 
-    ReadSetup(m_program, m_searchWindow);
+    ReadSetup(m_program.setupLines, m_program.settings, m_program.dataDriveChoice,
+        {m_program.dialogs, m_program.sound, m_program.clock, m_searchWindow});
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ModalRunner;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,7 +24,8 @@ struct Program;
 class frmBendario : public QWidget {
     Q_OBJECT
 public:
-    frmBendario(Program& program, SearchWindowOpener& searchWindow, QWidget* parent = nullptr);
+    // Its modal windows (the viewer, the print job's windows) are shown through `modal`.
+    frmBendario(Program& program, ModalRunner& modal, SearchWindowOpener& searchWindow, QWidget* parent = nullptr);
     ~frmBendario() override;
 
     // Start-up. False when the program must end at once (another instance runs).
@@ -94,6 +96,7 @@ private:
     void finishBackups();
 
     Program& m_program;
+    ModalRunner& m_modal;
     SearchWindowOpener& m_searchWindow;
     LibraryEditSession m_session;
     QString m_bendTypeFolder;

@@ -14,7 +14,7 @@
 PrintWindows& frmBendario::printWindows()
 {
     if (!m_printWindows)
-        m_printWindows = std::make_unique<PrintWindows>(m_program, PrintWindows::ControlFactory(), this);
+        m_printWindows = std::make_unique<PrintWindows>(m_program, m_modal, PrintWindows::ControlFactory(), this);
     return *m_printWindows;
 }
 
@@ -62,9 +62,15 @@ void frmBendario::cmdPrintbendtype_Click()
     viewer.ViewFileName = kFormulaPrintoutFile;
     viewer.ViewSplit1 = 0;
     viewer.ViewSplit2 = 0;
-    ShowFileViewer(m_program, this);
+    ShowFileViewer(m_program, m_modal, this);
 
-    PrintTextReport(m_program, printWindows(), false, m_program.settings.PrintoutRuling, 4, kFormulaPrintoutFile,
-        QStringLiteral("Printout For Bend Type: ") + code, 9999);
+    TextReportRequest request;
+    request.ruling = m_program.settings.PrintoutRuling;
+    request.firstRuledRow = 4;
+    request.fileName = kFormulaPrintoutFile;
+    request.title = QStringLiteral("Printout For Bend Type: ") + code;
+    request.pageLimit = 9999;
+    PrintTextReport(
+        m_program.settings, m_program.savedPrinterState, {m_program.dialogs, m_program.sound, printWindows()}, request);
     focusGrid();
 }

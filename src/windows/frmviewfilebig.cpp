@@ -156,11 +156,9 @@ void frmViewfilebig::zgrid_Click()
         cmdExit->setText(QStringLiteral("EXIT"));
 }
 
-void ShowFileViewer(Program& program, QWidget* parent)
+void ShowFileViewer(Program& program, ModalRunner& modal, QWidget* parent)
 {
     frmViewfilebig viewer(program.dialogs, program.sound, program.settings.cueFiles(), parent);
     viewer.setSettings(program.viewer);
-    ModalRunner fallback;
-    ModalRunner& runner = program.modal ? *program.modal : fallback;
-    runner.run(viewer);
+    modal.run(viewer);
 }

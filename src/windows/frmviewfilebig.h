@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class ModalRunner;
 class QPushButton;
 class SoundPlayer;
 class SpreadGrid;
@@ -43,5 +44,6 @@ private:
     QPushButton* cmdExit;
 };
 
-// Shows a new viewer for the program's viewer settings modally and returns when the user has closed it.
-void ShowFileViewer(Program& program, QWidget* parent = nullptr);
+// Shows a new viewer for the program's viewer settings through `modal` and returns when the user has
+// closed it.
+void ShowFileViewer(Program& program, ModalRunner& modal, QWidget* parent = nullptr);

@@ -132,7 +132,7 @@ void FVSP::activate()
     VSPrinter->resize(std::max(1, width() - VSPrinter->x() - Screen::toPixelsX(360)),
         std::max(1, height() - VSPrinter->y() - Screen::toPixelsY(720)));
     m_program.pointer.setBusy(false);
-    txtCopies->setText(QString::number(m_program.printerDialog.Copies));
+    txtCopies->setText(QString::number(m_copies));
     m_control.setCopies(1);
     setcontrols();
 }

@@ -18,6 +18,9 @@ public:
 
     bool LeavingShowAll = false;
 
+    // The copies the window offers when it shows: those the printer dialog box left.
+    void setCopies(qint16 copies) { m_copies = copies; }
+
     void setcontrols();
     QWidget* controlView() const { return VSPrinter; }
 
@@ -38,6 +41,7 @@ private:
     Program& m_program;
     PrintControl& m_control;
     bool m_activated = false;
+    qint16 m_copies = 0;
 
     QLabel* Label1;
     QPushButton* cmdShowallonoroff;

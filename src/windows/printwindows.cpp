@@ -7,14 +7,15 @@
 #include "windows/frmprinterdialogbox.h"
 #include "windows/fvsp.h"
 
-PrintWindows::PrintWindows(Program& program, ControlFactory makeControl, QWidget* parent)
+PrintWindows::PrintWindows(Program& program, ModalRunner& modal, ControlFactory makeControl, QWidget* parent)
     : m_program(program)
+    , m_modal(modal)
     , m_makeControl(std::move(makeControl))
     , m_parent(parent)
 {
     if (!m_makeControl) {
         m_makeControl = [this]() -> std::unique_ptr<ViewablePrintControl> {
-            auto control = std::make_unique<QtPrintControl>(&runner());
+            auto control = std::make_unique<QtPrintControl>(&m_modal);
             control->setErrorReporter([this](const QString& error) {
                 PlayCue(Cue::Alert, m_program.settings.cueFiles(), m_program.sound);
                 m_program.dialogs.message(
@@ -28,15 +29,6 @@ PrintWindows::PrintWindows(Program& program, ControlFactory makeControl, QWidget
 PrintWindows::~PrintWindows()
 {
     unload();
-}
-
-ModalRunner& PrintWindows::runner()
-{
-    if (m_program.modal)
-        return *m_program.modal;
-    if (!m_fallbackRunner)
-        m_fallbackRunner = std::make_unique<ModalRunner>();
-    return *m_fallbackRunner;
 }
 
 void PrintWindows::load()
@@ -64,26 +56,25 @@ PrintControl* PrintWindows::liveControl()
     return m_control.get();
 }
 
-void PrintWindows::showPrinterDialog()
+PrinterDialogSettings PrintWindows::showPrinterDialog(const PrinterDialogSettings& settings)
 {
     PrintControl& printControl = control();
     frmPrinterdialogbox dialog(m_program.settings, m_program.sound, m_parent);
-    dialog.setSettings(m_program.printerDialog);
+    dialog.setSettings(settings);
     dialog.setDevices(printControl.devices());
-    runner().run(dialog);
+    m_modal.run(dialog);
     const PrinterDialogSettings chosen = dialog.settings();
-    m_program.printerDialog.DeviceName = chosen.DeviceName;
-    m_program.printerDialog.Copies = chosen.Copies;
-    m_program.printerDialog.Cancelled = chosen.Cancelled;
     // A name that matches no device keeps the current printer.
     if (!chosen.Cancelled && !dialog.chosenDevice().isEmpty())
         printControl.setDevice(dialog.chosenDevice());
+    return chosen;
 }
 
-void PrintWindows::showPreview()
+void PrintWindows::showPreview(qint16 copies)
 {
     if (!m_window)
         return;
-    runner().run(*m_window);
+    m_window->setCopies(copies);
+    m_modal.run(*m_window);
     unload();
 }

@@ -1,7 +1,6 @@
 #include "windows/winseek.h"
 
 #include "platform/hostpaths.h"
-#include "state/program.h"
 #include "util/codepage.h"
 #include "widgets/modalrunner.h"
 #include "widgets/screen.h"
@@ -43,9 +42,9 @@ QString canonicalOf(const QString& folder)
 
 } // namespace
 
-winseek::winseek(Program& program, QWidget* parent)
+winseek::winseek(UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent)
-    , m_program(program)
+    , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("winseek"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -149,9 +148,11 @@ void winseek::Form_Load()
     const QRect panelPlace = Screen::twipsRect(0, 0, innerWidth(), kPanelHeight);
     Picture1->setGeometry(panelPlace);
     Picture2->setGeometry(panelPlace);
+}
 
+void winseek::setRequest(const SearchRequest& request)
+{
     // Each step that fails (a drive or folder that does not exist) is skipped.
-    const SearchRequest& request = m_program.searchRequest;
     setWindowTitle(request.Caption);
     txtSearchSpec->setText(request.Criteria);
     drvList->setDrive(request.Drive);
@@ -160,8 +161,8 @@ void winseek::Form_Load()
 
 void winseek::Form_Unload()
 {
-    m_program.searchResult.SearchResultFile = filList->fileName();
-    m_program.searchResult.SearchResult = filList->path();
+    m_result.SearchResultFile = filList->fileName();
+    m_result.SearchResult = filList->path();
 }
 
 void winseek::done(int result)
@@ -381,12 +382,13 @@ void winseek::endSearch(const QString& message, DialogIcon icon)
     if (m_searchEnded)
         return;
     m_searchEnded = true;
-    m_program.dialogs.message(message, windowTitle(), DialogButtons::Ok, icon, DialogAnswer::Ok);
+    m_dialogs.message(message, windowTitle(), DialogButtons::Ok, icon, DialogAnswer::Ok);
 }
 
-void WinseekOpener::open(Program& program)
+SearchResult WinseekOpener::open(const SearchRequest& request)
 {
-    winseek window(program, m_parent);
-    ModalRunner direct;
-    (program.modal ? *program.modal : direct).run(window);
+    winseek window(m_dialogs, m_parent);
+    window.setRequest(request);
+    m_modal.run(window);
+    return window.result();
 }

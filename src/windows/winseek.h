@@ -9,24 +9,30 @@
 class DriveList;
 class FileList;
 class FolderList;
+class ModalRunner;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWidget;
-struct Program;
 
 // The most entries the found-files list takes. Past it the search ends with a message; the files found so
 // far stay listed.
 inline constexpr int kFoundFilesLimit = 32767;
 
 // The drive and folder search window: browse drives and folders, see the files of a folder that match the
-// search criteria, and search a folder's whole tree for them. It starts from program.searchRequest and,
-// when it closes, leaves the folder of its file list and the selected file in program.searchResult.
+// search criteria, and search a folder's whole tree for them. The caller hands in the request, shows the
+// window modally, then reads result(): the folder of its file list and the selected file as it closed.
 class winseek : public QDialog {
     Q_OBJECT
 public:
-    explicit winseek(Program& program, QWidget* parent = nullptr);
+    // The message boxes tell the user how a search ended.
+    explicit winseek(UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // Sets the caption, the criteria, the drive and the folder; a drive or folder that does not exist is
+    // left as the window had it.
+    void setRequest(const SearchRequest& request);
+    SearchResult result() const { return m_result; }
 
     // A smaller list limit (at least 1) ends a search sooner.
     void setFoundFilesLimit(int limit);
@@ -56,7 +62,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    Program& m_program;
+    UserDialogs& m_dialogs;
+    SearchResult m_result;
     QWidget* Picture1;
     QLineEdit* txtSearchSpec;
     QLabel* lblCriteria;
@@ -80,15 +87,19 @@ private:
     QSet<QString> m_searched;
 };
 
-// Shows a winseek through the program's modal runner.
+// Shows a winseek through the modal runner given.
 class WinseekOpener : public SearchWindowOpener {
 public:
-    explicit WinseekOpener(QWidget* parent = nullptr)
-        : m_parent(parent)
+    WinseekOpener(ModalRunner& modal, UserDialogs& dialogs, QWidget* parent = nullptr)
+        : m_modal(modal)
+        , m_dialogs(dialogs)
+        , m_parent(parent)
     {
     }
-    void open(Program& program) override;
+    SearchResult open(const SearchRequest& request) override;
 
 private:
+    ModalRunner& m_modal;
+    UserDialogs& m_dialogs;
     QWidget* m_parent;
 };

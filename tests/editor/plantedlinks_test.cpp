@@ -3,6 +3,7 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
 #include "fakes.h"
+#include "programroutines.h"
 #include "setup/setupstore.h"
 #include "state/searchwindowopener.h"
 #include "tempdrives.h"
@@ -44,7 +45,7 @@ struct LinkCase {
 
 class NoWindow : public SearchWindowOpener {
 public:
-    void open(Program&) override { }
+    SearchResult open(const SearchRequest&) override { return {}; }
 };
 
 TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
@@ -52,7 +53,7 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
     const auto writeSetup = [](TempDrives&, TestProgram& t) {
         t.program.setupLines.overwrite(1, 41, QStringLiteral("C:"));
         Outcome r;
-        r.ok = WriteSetup(t.program, &r.said);
+        r.ok = WriteProgramSetup(t.program, &r.said);
         return r;
     };
     const LinkCase cases[] = {
@@ -109,7 +110,7 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
                 d.writeFile(kSheet, sheet());
                 d.writeFile(QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.que"), sheet());
                 NoWindow window;
-                const SetupReadOutcome outcome = ReadSetup(t.program, window);
+                const SetupReadOutcome outcome = ReadProgramSetup(t.program, window);
                 // The queue stays for the next start, since its copy could not be kept.
                 EXPECT_TRUE(d.exists(QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.que")));
                 return Outcome{outcome.problems.isEmpty(), outcome.problems.join(u'\n')};

@@ -129,7 +129,7 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
         drives.writeFile(kLibraryPath, LibraryBytes(Codes(2)));
         {
             ScopedFault f(faultIn(QStringLiteral("C:\\KORDEX\\SYSTEM"), sheet.size()));
-            window = std::make_unique<frmBendario>(t.program, search);
+            window = std::make_unique<frmBendario>(t.program, modal, search);
             instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
             ASSERT_TRUE(window->Form_Load(*instance));
         }
@@ -161,8 +161,6 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
         // The printout of another bend type, as a printout before left it.
         const QByteArray old = QByteArray("BEND TYPE C02\r\n").repeated(500);
         drives.writeFile(kWorkFile, old);
-        ScriptedModalRunner modal;
-        t.program.modal = &modal;
         editFirstBendType();
         {
             // Any printout runs to more than 200 bytes.

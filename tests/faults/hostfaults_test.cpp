@@ -172,7 +172,7 @@ TEST_P(HostFaults, TheUserIsToldAndTheOldFileStaysWhole)
         breakDrive();
         if (IsSkipped())
             return;
-        window = std::make_unique<frmBendario>(t.program, search);
+        window = std::make_unique<frmBendario>(t.program, modal, search);
         instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
         ASSERT_TRUE(window->Form_Load(*instance)) << transcript().toStdString();
         EXPECT_TRUE(toldAbout(QStringLiteral("Setup sheet"))) << transcript().toStdString();

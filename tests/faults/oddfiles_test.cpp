@@ -2,6 +2,7 @@
 // once with a clear message (or its own fixed answer), never waits on a pipe and never reads without end.
 #include "hostfaults.h"
 #include "mainwindowfixture.h"
+#include "programroutines.h"
 #include "recordingjobwindows.h"
 
 #include "print/textreport.h"
@@ -182,14 +183,14 @@ protected:
                 window->findChild<QPushButton*>(QStringLiteral("cmdImportandmergebendtypefile")), Qt::LeftButton);
             break;
         case Reader::SetupSheet:
-            ReadSetup(t.program, search);
+            ReadProgramSetup(t.program, search);
             break;
         case Reader::ReportFile: {
-            RecordingJobWindows windows(t.program);
+            RecordingJobWindows windows;
             TextReportRequest request;
             request.fileName = kReportPath;
             request.title = QStringLiteral("Report");
-            PrintTextReport(t.program, windows, request);
+            PrintProgramReport(t.program, windows, request);
             break;
         }
         case Reader::ViewerFile: {

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         std::printf("saving\n");
         std::fflush(stdout);
         timer.start();
-        ok = WriteSetup(program, &error);
+        ok = WriteSetup(program.setupLines, program.settings, program.clock, &error);
     } else {
         return usage();
     }

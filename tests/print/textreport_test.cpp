@@ -38,21 +38,22 @@ protected:
     RecordingPrintControl& print(const QStringList& lines)
     {
         writeReport(lines);
-        PrintTextReport(tp.program, windows, request);
+        ended = PrintProgramReport(tp.program, windows, request).ended;
         return windows.last();
     }
 
     TempDrives drives;
     TestProgram tp;
-    RecordingJobWindows windows{tp.program};
+    RecordingJobWindows windows;
     TextReportRequest request;
+    TextReportOutcome::Ended ended = TextReportOutcome::Ended::Declined;
 };
 
 TEST_F(TextReportTest, AsksFirstAndDecliningPrintsNothing)
 {
     writeReport({QStringLiteral("A")});
     tp.dialogs.answer(DialogAnswer::No);
-    PrintTextReport(tp.program, windows, request);
+    const TextReportOutcome outcome = PrintProgramReport(tp.program, windows, request);
 
     ASSERT_EQ(tp.dialogs.shown.size(), 1u);
     const ScriptedDialogs::Shown& q = tp.dialogs.shown[0];
@@ -62,7 +63,8 @@ TEST_F(TextReportTest, AsksFirstAndDecliningPrintsNothing)
     EXPECT_EQ(q.title, request.title);
     EXPECT_EQ(q.buttons, DialogButtons::YesNo);
     EXPECT_EQ(q.icon, DialogIcon::Question);
-    EXPECT_TRUE(tp.program.printerDialog.Cancelled);
+    EXPECT_EQ(outcome.ended, TextReportOutcome::Ended::Declined);
+    EXPECT_TRUE(outcome.printerDialog.Cancelled);
     EXPECT_EQ(windows.dialogsShown, 0);
     EXPECT_EQ(windows.controlsMade, 0);
 }
@@ -71,7 +73,6 @@ TEST_F(TextReportTest, FillsThePrinterDialogSettings)
 {
     tp.settings().PrinterFontName = QStringLiteral("Courier New");
     tp.settings().PrinterFontSize = 10;
-    tp.program.printerDialog.Copies = 7;
     print({QStringLiteral("A")});
     EXPECT_EQ(windows.dialogSeen.DeviceName, QStringLiteral("Office Laser"));
     EXPECT_FALSE(windows.dialogSeen.Cancelled);
@@ -90,6 +91,7 @@ TEST_F(TextReportTest, CancellingTheDialogPrintsNothingAndPutsTheSavedStateBack)
     windows.onDialog = [](PrinterDialogSettings& d, RecordingPrintControl&) { d.Cancelled = true; };
     tp.program.savedPrinterState = {2, 14, QStringLiteral("Saved Font"), 4};
     RecordingPrintControl& control = print({QStringLiteral("A")});
+    EXPECT_EQ(ended, TextReportOutcome::Ended::Cancelled);
     EXPECT_EQ(control.starts, 0);
     EXPECT_EQ(control.ends, 0);
     EXPECT_TRUE(control.prints.empty());
@@ -104,6 +106,7 @@ TEST_F(TextReportTest, StartsTheDocumentAndPrintsAtOnceWithThePreviewOff)
 {
     tp.settings().PrintControlOption = 7;
     RecordingPrintControl& control = print({QStringLiteral("A"), QStringLiteral("\f"), QStringLiteral("B")});
+    EXPECT_EQ(ended, TextReportOutcome::Ended::Done);
     const QMap<int, double> kept{{34, 0}, {9, 0}, {91, 0}, {50, 0}, {52, 0}, {51, 0}, {49, 360}, {20, 7}};
     EXPECT_EQ(control.kept, kept);
     EXPECT_EQ(control.orientation(), 1);
@@ -123,8 +126,11 @@ TEST_F(TextReportTest, StartsTheDocumentAndPrintsAtOnceWithThePreviewOff)
 TEST_F(TextReportTest, ShowsThePreviewInsteadOfPrintingWhenItIsOn)
 {
     tp.settings().PreviewEnabled = true;
+    windows.onDialog = [](PrinterDialogSettings& d, RecordingPrintControl&) { d.Copies = 3; };
     RecordingPrintControl& control = print({QStringLiteral("A")});
     EXPECT_EQ(windows.previewsShown, 1);
+    // The preview offers the copies the dialog left.
+    EXPECT_EQ(windows.previewCopies, 3);
     EXPECT_EQ(control.ends, 1);
     EXPECT_TRUE(control.prints.empty());
     EXPECT_EQ(control.lineAt(1, 720), QStringLiteral("A"));
@@ -148,14 +154,14 @@ TEST_F(TextReportTest, CopiesFromTheDialogGoToTheControlWithTheirHandling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copies);
-        RecordingJobWindows jobWindows(tp.program);
+        RecordingJobWindows jobWindows;
         tp.settings().CopyHandlingFlag = c.copyHandlingFlag;
         jobWindows.onDialog = [&](PrinterDialogSettings& d, RecordingPrintControl& control) {
             d.Copies = c.copies;
             control.maxCopies = c.maxCopies;
         };
         writeReport({QStringLiteral("A")});
-        PrintTextReport(tp.program, jobWindows, request);
+        PrintProgramReport(tp.program, jobWindows, request);
         RecordingPrintControl& control = jobWindows.last();
         ASSERT_EQ(control.prints.size(), 1u);
         EXPECT_EQ(control.prints[0].copies, c.expectedCopies);
@@ -498,7 +504,7 @@ TEST_F(TextReportTest, RefusedReportFontLeavesCourierAt12AfterACornerCode)
 TEST_F(TextReportTest, ReportThatCannotBeOpenedIsNamedAndNothingIsPrinted)
 {
     tp.dialogs.answer(DialogAnswer::Yes);
-    PrintTextReport(tp.program, windows, request);
+    EXPECT_EQ(PrintProgramReport(tp.program, windows, request).ended, TextReportOutcome::Ended::NotRead);
     ASSERT_EQ(tp.dialogs.shown.size(), 2u);
     EXPECT_TRUE(tp.dialogs.shown[1].text.startsWith(QStringLiteral("Could not open the report C:\\REPORTS\\R.TXT: ")))
         << tp.dialogs.shown[1].text.toStdString();
@@ -509,7 +515,7 @@ TEST_F(TextReportTest, ReportThatCannotBeOpenedIsNamedAndNothingIsPrinted)
 
     // A folder in its place cannot be read either.
     drives.makeFolder(reportPath());
-    PrintTextReport(tp.program, windows, request);
+    PrintProgramReport(tp.program, windows, request);
     EXPECT_TRUE(windows.last().prints.empty());
     EXPECT_EQ(tp.dialogs.shown.size(), 4u);
 }
@@ -517,7 +523,7 @@ TEST_F(TextReportTest, ReportThatCannotBeOpenedIsNamedAndNothingIsPrinted)
 TEST_F(TextReportTest, LinesMayEndInCrLfCrOrLfAndBytesAreWindows1252)
 {
     drives.writeFile(reportPath(), "A\r\nB\rC\nD\x80\xe9\r\n\r\nE");
-    PrintTextReport(tp.program, windows, request);
+    PrintProgramReport(tp.program, windows, request);
     RecordingPrintControl& control = windows.last();
     EXPECT_EQ(control.lineAt(1, 3 * 240), QStringLiteral("A"));
     EXPECT_EQ(control.lineAt(1, 4 * 240), QStringLiteral("B"));

@@ -76,7 +76,7 @@ TEST(InterpretSetup, ReadingRules)
         t.settings().PrintControlOption = 7;
         for (const auto& [k, v] : c.values)
             t.program.setupLines.setLine(k, SheetLine(u"Prompt"_s, v));
-        InterpretSetup(t.program, noWindow);
+        InterpretProgramSetup(t.program, noWindow);
         EXPECT_EQ(c.setting(t.settings()), c.expected);
     }
 }
@@ -108,7 +108,7 @@ TEST(InterpretSetup, EverySettingOfTheSheet)
     };
     for (const auto& [k, v] : values)
         t.program.setupLines.setLine(k, SheetLine(u"Prompt"_s, v));
-    InterpretSetup(t.program, noWindow);
+    InterpretProgramSetup(t.program, noWindow);
     const ProgramSettings& s = t.settings();
     EXPECT_EQ(s.SystemDrive, u"E:"_s);
     EXPECT_EQ(s.SystemFolder, u"E:\\KORDEX\\SYSTEM\\"_s);
@@ -143,7 +143,7 @@ TEST(InterpretSetup, DefaultFontIsWrittenIntoTheSheet)
     TestProgram t;
     NoSearchWindow noWindow;
     t.program.setupLines.setLine(34, SheetLine(u"Font size"_s, u"0000000 pt"_s));
-    InterpretSetup(t.program, noWindow);
+    InterpretProgramSetup(t.program, noWindow);
     EXPECT_EQ(t.settings().PrinterFontName, u"Courier"_s);
     EXPECT_EQ(t.settings().PrinterFontSize, 9.75);
     EXPECT_EQ(t.program.setupLines.value(33), u"Courier"_s.leftJustified(60, u' '));
@@ -167,7 +167,7 @@ protected:
         sheet().setLine(519, SheetLine(u"Start drive"_s, u"D:"_s));
     }
     SetupLines& sheet() { return t.program.setupLines; }
-    void run() { InterpretSetup(t.program, window); }
+    void run() { InterpretProgramSetup(t.program, window); }
     QString played(int i) const { return t.sound.played.value(i).section(u'/', -1); }
     const ScriptedDialogs::Shown& shown(size_t i) const { return t.dialogs.shown.at(i); }
 
@@ -239,7 +239,7 @@ TEST_F(DataDriveQuestion, RefusedPicksOfferToTryAgain)
         fresh.dialogs.answer(DialogAnswer::Yes);
         fresh.dialogs.answer(DialogAnswer::No);
         w.answer(c.picked);
-        InterpretSetup(fresh.program, w);
+        InterpretProgramSetup(fresh.program, w);
 
         ASSERT_EQ(fresh.dialogs.shown.size(), 3u);
         const auto& tryAgain = fresh.dialogs.shown[1];

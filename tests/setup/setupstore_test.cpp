@@ -36,7 +36,7 @@ protected:
     NoSearchWindow noWindow;
 
     Program& program() { return t.program; }
-    SetupReadOutcome read() { return ReadSetup(program(), noWindow); }
+    SetupReadOutcome read() { return ReadProgramSetup(program(), noWindow); }
 };
 
 TEST_F(SetupStoreTest, ShortSheetLoadsPaddedAndIsWrittenBackWhole)
@@ -91,7 +91,7 @@ TEST_F(SetupStoreTest, SheetAlreadyAsItWouldBeWrittenIsLeftAlone)
 
     QFile::setPermissions(drives.host(kSheet), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     program().setupLines.overwrite(2, 41, u"E:"_s);
-    ASSERT_TRUE(WriteSetup(program()));
+    ASSERT_TRUE(WriteProgramSetup(program()));
     EXPECT_NE(drives.readFile(kSheet), written);
     EXPECT_NE(inode(), before);
 }
@@ -518,7 +518,7 @@ TEST_F(SetupStoreTest, BackupIsRefreshedAfterThirtyCalendarDays)
             drives.writeFile(kBackup, "old backup");
             drives.setModified(kBackup, c.backupWritten);
         }
-        ReadSetup(program(), noWindow);
+        ReadProgramSetup(program(), noWindow);
         const QByteArray backup = drives.readFile(kBackup);
         if (c.replaced)
             EXPECT_EQ(backup, drives.readFile(kSheet));
@@ -530,14 +530,14 @@ TEST_F(SetupStoreTest, BackupIsRefreshedAfterThirtyCalendarDays)
 TEST_F(SetupStoreTest, FailedWriteLeavesTheSheetWhole)
 {
     drives.writeFile(kSheet, SheetText(2, {{1, u"C:"_s}}));
-    ReadSetup(program(), noWindow);
+    ReadProgramSetup(program(), noWindow);
     const QByteArray before = drives.readFile(kSheet);
 
     // The pointer now names a drive that does not exist.
     drives.writeFile(u"C:\\KORDEX\\SYSTEM\\PARMSDRV.TXT"_s, "Q:\r\n");
     program().setupLines.overwrite(2, 41, u"E:"_s);
     QString error;
-    EXPECT_FALSE(WriteSetup(program(), &error));
+    EXPECT_FALSE(WriteProgramSetup(program(), &error));
     EXPECT_TRUE(error.contains(u"Q:\\KORDEX\\SYSTEM\\PARMS.TXT"_s)) << error.toStdString();
     EXPECT_EQ(drives.readFile(kSheet), before);
 }

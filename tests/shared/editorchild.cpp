@@ -16,6 +16,7 @@
 #include "platform/userdialogs.h"
 #include "state/program.h"
 #include "state/searchwindowopener.h"
+#include "widgets/modalrunner.h"
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
 #include "windows/frmbendario.h"
@@ -55,7 +56,7 @@ public:
 
 class NoSearch : public SearchWindowOpener {
 public:
-    void open(Program&) override { }
+    SearchResult open(const SearchRequest&) override { return {}; }
 };
 
 void pick(frmBendario& window, const QString& code)
@@ -101,8 +102,9 @@ int main(int argc, char** argv)
     NoMousePointer pointer;
     Program program(clock, dialogs, sound, pointer);
     NoSearch search;
+    ModalRunner modal;
     SingleInstance instance(QStringLiteral("bendario"), args[2]);
-    frmBendario window(program, search);
+    frmBendario window(program, modal, search);
     if (!window.Form_Load(instance))
         return 1;
     window.show();

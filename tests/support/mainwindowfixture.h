@@ -2,6 +2,7 @@
 
 #include "editor/bendtypelibrary.h"
 #include "fakes.h"
+#include "scriptedmodalrunner.h"
 #include "state/searchwindowopener.h"
 #include "tempdrives.h"
 #include "widgets/singleinstance.h"
@@ -23,7 +24,11 @@ inline const QString kParmsPath = QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.TXT"
 
 class NoSearchWindow : public SearchWindowOpener {
 public:
-    void open(Program&) override { ++opened; }
+    SearchResult open(const SearchRequest&) override
+    {
+        ++opened;
+        return {};
+    }
     int opened = 0;
 };
 
@@ -67,7 +72,7 @@ protected:
 
     void startWithFiles()
     {
-        window = std::make_unique<frmBendario>(t.program, search);
+        window = std::make_unique<frmBendario>(t.program, modal, search);
         instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
         ASSERT_TRUE(window->Form_Load(*instance));
         window->show();
@@ -125,6 +130,8 @@ protected:
 
     TempDrives drives;
     TestProgram t;
+    // The main window's modal windows: a test scripts them, and one it does not is closed at once.
+    ScriptedModalRunner modal;
     NoSearchWindow search;
     QTemporaryDir lockDir;
     std::unique_ptr<SingleInstance> instance;

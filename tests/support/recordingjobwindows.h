@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/printjobwindows.h"
+#include "print/textreport.h"
 #include "recordingprintcontrol.h"
 #include "state/program.h"
 
@@ -13,23 +14,21 @@ class RecordingJobWindows : public PrintJobWindows {
 public:
     using DialogScript = std::function<void(PrinterDialogSettings&, RecordingPrintControl&)>;
 
-    explicit RecordingJobWindows(Program& program)
-        : m_program(program)
-    {
-    }
-
     PrintControl& control() override { return recording(); }
     PrintControl* liveControl() override { return m_control.get(); }
-    void showPrinterDialog() override
+    PrinterDialogSettings showPrinterDialog(const PrinterDialogSettings& settings) override
     {
         ++dialogsShown;
-        dialogSeen = m_program.printerDialog;
+        dialogSeen = settings;
+        PrinterDialogSettings left = settings;
         if (onDialog)
-            onDialog(m_program.printerDialog, recording());
+            onDialog(left, recording());
+        return left;
     }
-    void showPreview() override
+    void showPreview(qint16 copies) override
     {
         ++previewsShown;
+        previewCopies = copies;
         m_control->setPreview(false);
         released.push_back(std::move(m_control));
     }
@@ -49,10 +48,18 @@ public:
     PrinterDialogSettings dialogSeen;
     int dialogsShown = 0;
     int previewsShown = 0;
+    qint16 previewCopies = 0;
     int controlsMade = 0;
     std::vector<std::unique_ptr<RecordingPrintControl>> released;
 
 private:
-    Program& m_program;
     std::unique_ptr<RecordingPrintControl> m_control;
 };
+
+// A report printed with a test's whole program, handed its records as the main window hands them.
+inline TextReportOutcome PrintProgramReport(
+    Program& program, PrintJobWindows& windows, const TextReportRequest& request)
+{
+    return PrintTextReport(
+        program.settings, program.savedPrinterState, {program.dialogs, program.sound, windows}, request);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programroutines.h"
 #include "state/program.h"
 #include "state/searchwindowopener.h"
 
@@ -41,14 +42,15 @@ inline QByteArray SheetText(int count, const std::map<int, QString>& values)
 class ScriptedSearchWindow : public SearchWindowOpener {
 public:
     void answer(const QString& folder) { m_answers.push_back(folder); }
-    void open(Program& program) override
+    SearchResult open(const SearchRequest& request) override
     {
-        requests.push_back(program.searchRequest);
-        program.searchResult = SearchResult();
+        requests.push_back(request);
+        SearchResult result;
         if (!m_answers.empty()) {
-            program.searchResult.SearchResult = m_answers.front();
+            result.SearchResult = m_answers.front();
             m_answers.pop_front();
         }
+        return result;
     }
     std::vector<SearchRequest> requests;
 
@@ -59,5 +61,9 @@ private:
 // For runs that must never show the search window.
 class NoSearchWindow : public SearchWindowOpener {
 public:
-    void open(Program&) override { ADD_FAILURE() << "the search window was shown"; }
+    SearchResult open(const SearchRequest&) override
+    {
+        ADD_FAILURE() << "the search window was shown";
+        return {};
+    }
 };

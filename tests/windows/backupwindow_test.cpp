@@ -25,7 +25,7 @@ protected:
 
     void load()
     {
-        window = std::make_unique<frmBendario>(t.program, search);
+        window = std::make_unique<frmBendario>(t.program, modal, search);
         instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
         ASSERT_TRUE(window->Form_Load(*instance));
         window->show();

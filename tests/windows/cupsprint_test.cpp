@@ -7,6 +7,7 @@
 #include "windows/printwindows.h"
 
 #include "fakes.h"
+#include "recordingjobwindows.h"
 #include "scriptedmodalrunner.h"
 #include "tempdrives.h"
 
@@ -201,11 +202,10 @@ TEST(CupsPrinting, TwoPageReportReachesACupsPdfQueueChosenInThePrinterDialog)
     drives.writeFile(QStringLiteral("C:\\R.TXT"), "FIRST PAGE\r\n\f\r\nSECOND PAGE\r\n");
     TestProgram tp;
     ScriptedModalRunner runner;
-    tp.program.modal = &runner;
     tp.settings().PrinterFontName = QStringLiteral("Courier New");
     tp.settings().PrinterFontSize = 10;
     tp.settings().PreviewEnabled = false;
-    PrintWindows windows(tp.program);
+    PrintWindows windows(tp.program, runner);
 
     bool listed = false;
     runner.push([&](QDialog& d) {
@@ -217,8 +217,10 @@ TEST(CupsPrinting, TwoPageReportReachesACupsPdfQueueChosenInThePrinterDialog)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdOkay")), Qt::LeftButton);
     });
-    PrintTextReport(
-        tp.program, windows, false, false, 4, QStringLiteral("C:\\R.TXT"), QStringLiteral("Two page report"), 9999);
+    TextReportRequest request;
+    request.fileName = QStringLiteral("C:\\R.TXT");
+    request.title = QStringLiteral("Two page report");
+    PrintProgramReport(tp.program, windows, request);
     ASSERT_TRUE(listed) << "the queue is not in the printer list";
     ASSERT_TRUE(tp.dialogs.texts().size() == 1) << tp.dialogs.texts().join(QStringLiteral(" | ")).toStdString();
 

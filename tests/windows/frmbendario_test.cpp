@@ -1,5 +1,6 @@
 #include "editor/mainlayout.h"
 #include "mainwindowfixture.h"
+#include "scriptedmodalrunner.h"
 #include "util/text.h"
 
 #include <QDir>
@@ -312,7 +313,8 @@ TEST(SecondInstanceStart, ALockThatCannotBeMadeIsToldAndTheProgramStarts)
     const QString folder = lockDir.path() + QStringLiteral("/file/runtime");
 
     NoSearchWindow search;
-    frmBendario window(t.program, search);
+    ScriptedModalRunner modal;
+    frmBendario window(t.program, modal, search);
     SingleInstance mine(QStringLiteral("bendario"), folder);
     EXPECT_TRUE(window.Form_Load(mine));
     ASSERT_FALSE(t.dialogs.shown.empty());
@@ -340,7 +342,8 @@ TEST(SecondInstanceStart, IsRefusedBeforeAnySetupIsRead)
     ASSERT_TRUE(running.tryLock());
 
     NoSearchWindow search;
-    frmBendario window(t.program, search);
+    ScriptedModalRunner modal;
+    frmBendario window(t.program, modal, search);
     SingleInstance mine(QStringLiteral("bendario"), lockDir.path());
     EXPECT_FALSE(window.Form_Load(mine));
     ASSERT_EQ(t.dialogs.shown.size(), 1u);
@@ -367,7 +370,8 @@ TEST(WindowRole, TheMainWindowIsAWindowToAssistiveTechnology)
     InstallWindowRoles();
     TestProgram t;
     NoSearchWindow search;
-    frmBendario window(t.program, search);
+    ScriptedModalRunner modal;
+    frmBendario window(t.program, modal, search);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Window);

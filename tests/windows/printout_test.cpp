@@ -192,7 +192,6 @@ protected:
     {
         m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        t.program.modal = &runner;
         drives.writeFile(QStringLiteral("C:\\windows\\media\\music~16.wav"), "RIFF");
         drives.enterFolder(kWork);
     }
@@ -207,7 +206,7 @@ protected:
         drives.writeFile(kLibraryPath, libraryOf(records));
         startWithFiles();
         window->setPrintWindows(std::make_unique<PrintWindows>(
-            t.program,
+            t.program, runner,
             [this] {
                 auto control = std::make_unique<RecordingViewControl>();
                 made.push_back(control.get());
@@ -266,7 +265,7 @@ protected:
         return titles;
     }
 
-    ScriptedModalRunner runner;
+    ScriptedModalRunner& runner = modal;
     std::vector<RecordingViewControl*> made;
 
 private:
@@ -475,7 +474,7 @@ TEST_F(Printout, FromTheButtonToAPdfOfTheDemoBendType)
     startWithFiles();
     const QString pdf = drives.host(QStringLiteral("C:\\WORK\\H51.pdf"));
     window->setPrintWindows(std::make_unique<PrintWindows>(
-        t.program,
+        t.program, runner,
         [&] {
             auto control = std::make_unique<QtPrintControl>(&runner);
             control->setPdfOutputPath(pdf);

@@ -5,6 +5,7 @@
 #include "windows/printwindows.h"
 
 #include "fakes.h"
+#include "recordingjobwindows.h"
 #include "recordingviewcontrol.h"
 #include "scriptedmodalrunner.h"
 #include "tempdrives.h"
@@ -206,13 +207,13 @@ protected:
     {
         tp.settings().UnloadPreviewAfterPrint = false;
         tp.settings().HidePreviewWhilePrinting = false;
-        tp.program.printerDialog.Copies = 1;
         control.buildPages(5);
         control.setCopies(4);
     }
     FVSP& open()
     {
         window = std::make_unique<FVSP>(tp.program, control, control.createView(nullptr));
+        window->setCopies(copies);
         showActive(*window);
         return *window;
     }
@@ -227,13 +228,15 @@ protected:
         return list;
     }
 
+    // What the printer dialog box left.
+    qint16 copies = 1;
     RecordingViewControl control;
     std::unique_ptr<FVSP> window;
 };
 
 TEST_F(PreviewTest, ActivationFillsTheWindow)
 {
-    tp.program.printerDialog.Copies = 3;
+    copies = 3;
     tp.pointer.setBusy(true);
     FVSP& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("KORDEX Print Preview"));
@@ -486,7 +489,6 @@ class JobWindowsTest : public PrintWindowsTest {
 protected:
     JobWindowsTest()
     {
-        tp.program.modal = &runner;
         tp.settings().PrinterFontName = QStringLiteral("Courier New");
         tp.settings().PrinterFontSize = 10;
         tp.settings().UnloadPreviewAfterPrint = true;
@@ -494,7 +496,10 @@ protected:
     }
     void print()
     {
-        PrintTextReport(tp.program, windows, false, false, 4, QStringLiteral("C:\\R.TXT"), QStringLiteral("Job"), 9999);
+        TextReportRequest request;
+        request.fileName = QStringLiteral("C:\\R.TXT");
+        request.title = QStringLiteral("Job");
+        PrintProgramReport(tp.program, windows, request);
     }
     // Picks `device` in the dialog's list and clicks Okay.
     void pickInDialog(const QString& device)
@@ -511,7 +516,7 @@ protected:
 
     ScriptedModalRunner runner;
     std::vector<RecordingViewControl*> made;
-    PrintWindows windows{tp.program, [this] {
+    PrintWindows windows{tp.program, runner, [this] {
                              auto c = std::make_unique<RecordingViewControl>();
                              made.push_back(c.get());
                              return c;

@@ -53,7 +53,7 @@ TEST(ScreenAt144Dpi, EveryWindowIsLaidOutOnTheScreensScale)
     TestProgram t;
 
     // The search window: 8115 by 4020 twips less its frame and caption of 6 and 25 pixels.
-    winseek search(t.program);
+    winseek search(t.dialogs);
     EXPECT_EQ(search.size(), QSize(806, 377));
     expectPlaces(search,
         {{"txtSearchSpec", QRect(12, 36, 372, 32)}, {"filList", QRect(396, 12, 395, 282)},

@@ -142,7 +142,7 @@ TEST_F(SharedWindowTest, TheQuestionIsAskedWhenBothChangedOneBendType)
 TEST_F(SharedWindowTest, AMissingDataDriveIsSaidAndTheLibraryThereIsMergedWith)
 {
     drives.writeFile(kParmsPath, SetupSheet({{2, QStringLiteral("F:")}}));
-    window = std::make_unique<frmBendario>(t.program, search);
+    window = std::make_unique<frmBendario>(t.program, modal, search);
     instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
     ASSERT_TRUE(window->Form_Load(*instance));
     ASSERT_EQ(t.settings().DataDrive, QStringLiteral("F:"));

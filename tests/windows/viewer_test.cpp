@@ -36,7 +36,6 @@ class ViewerTest : public ::testing::Test {
 protected:
     ViewerTest()
     {
-        tp.program.modal = &runner;
         drives.writeFile(QStringLiteral("C:\\windows\\media\\music~16.wav"), "RIFF");
         tp.program.viewer.ViewFileName = kFile;
         tp.program.viewer.ViewTitle = QStringLiteral("BEND TYPE H51");
@@ -53,7 +52,7 @@ protected:
             ASSERT_NE(grid, nullptr);
             look(viewer, *grid);
         });
-        ShowFileViewer(tp.program);
+        ShowFileViewer(tp.program, runner);
         EXPECT_TRUE(looked);
     }
 
@@ -198,7 +197,7 @@ TEST_F(ViewerTest, EnterToExitShowsTheButtonAtTheTopAndEnterClosesTheWindow)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         closedByEnter = !d.isVisible() && d.result() == QDialog::Accepted;
     });
-    ShowFileViewer(tp.program);
+    ShowFileViewer(tp.program, runner);
     EXPECT_TRUE(closedByEnter);
 }
 

@@ -56,15 +56,11 @@ void PostClick(QWidget* button)
 
 class WinseekTest : public ::testing::Test {
 protected:
-    WinseekTest()
-    {
-        t.program.modal = &runner;
-        drives.enterFolder(u"C:\\WORK"_s);
-    }
+    WinseekTest() { drives.enterFolder(u"C:\\WORK"_s); }
 
     void request(const QString& drive, const QString& folder, const QString& criteria = u"*.*"_s)
     {
-        t.program.searchRequest = {u"Find files"_s, criteria, drive, folder};
+        m_request = {u"Find files"_s, criteria, drive, folder};
     }
     // Shows the window through the opener and runs `script` on it while it is open.
     void show(std::function<void(winseek&)> script)
@@ -74,7 +70,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             script(static_cast<winseek&>(d));
         });
-        opener.open(t.program);
+        m_result = opener.open(m_request);
         EXPECT_EQ(runner.runs, 1);
     }
     void files(const QString& folder, const QStringList& names)
@@ -83,12 +79,15 @@ protected:
         for (const QString& name : names)
             drives.writeFile(folder + u'\\' + name, "x");
     }
-    QString result() const { return t.program.searchResult.SearchResult; }
+    QString result() const { return m_result.SearchResult; }
+    QString resultFile() const { return m_result.SearchResultFile; }
 
     TempDrives drives{u"CD"_s};
     TestProgram t;
     ScriptedModalRunner runner;
-    WinseekOpener opener;
+    WinseekOpener opener{runner, t.dialogs};
+    SearchRequest m_request;
+    SearchResult m_result;
 };
 
 struct OkayCase {
@@ -122,7 +121,7 @@ TEST_F(WinseekTest, OkayUntouchedGivesTheRequestedFolder)
             EXPECT_FALSE(w.isVisible());
         });
         EXPECT_EQ(result(), c.expected);
-        EXPECT_EQ(t.program.searchResult.SearchResultFile, QString());
+        EXPECT_EQ(resultFile(), QString());
     }
 }
 
@@ -162,7 +161,7 @@ TEST_F(WinseekTest, FileListShowsTheMatchingFilesAndThePickedOneIsReturned)
         QTest::mouseClick(Child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
     });
     EXPECT_EQ(result(), u"C:\\KORDEX"_s);
-    EXPECT_EQ(t.program.searchResult.SearchResultFile, u"B.DAT"_s);
+    EXPECT_EQ(resultFile(), u"B.DAT"_s);
 }
 
 TEST_F(WinseekTest, SearchCriteriaSelectedOnFocus)
@@ -396,7 +395,7 @@ TEST_F(WinseekTest, DataDriveQuestionAtStartUpUsesTheWindow)
         EXPECT_EQ(Child<QLineEdit>(d, "txtSearchSpec")->text(), u"KORDEX"_s);
         QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
     });
-    const SetupReadOutcome outcome = ReadSetup(t.program, opener);
+    const SetupReadOutcome outcome = ReadProgramSetup(t.program, opener);
     EXPECT_EQ(runner.runs, 1);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(t.settings().DataDrive, u"D:"_s);
@@ -429,7 +428,7 @@ TEST_F(WinseekTest, DoubleClickOnAFoundFileOpensItsFolder)
         QTest::mouseClick(Child<QPushButton>(w, "cmdExit"), Qt::LeftButton);
     });
     EXPECT_EQ(result(), u"C:\\S\\A"_s);
-    EXPECT_EQ(t.program.searchResult.SearchResultFile, u"b.txt"_s);
+    EXPECT_EQ(resultFile(), u"b.txt"_s);
 }
 
 // Started from a folder outside the drives folder, as a desktop entry, a terminal or `make run` starts it.
@@ -533,7 +532,7 @@ TEST_F(WinseekOutsideDrives, DataDriveQuestionWithAMissingStartDrive)
         EXPECT_EQ(Child<FolderList>(d, "dirList")->path(), u"D:\\"_s);
         QTest::mouseClick(Child<QPushButton>(d, "cmdExit"), Qt::LeftButton);
     });
-    ReadSetup(t.program, opener);
+    ReadProgramSetup(t.program, opener);
     EXPECT_EQ(runner.runs, 2);
     ASSERT_GE(t.dialogs.shown.size(), 3u);
     EXPECT_EQ(t.dialogs.shown[1].title, u"C: is your usual DATA DRIVE"_s);

@@ -5,7 +5,6 @@
 #include "setup/setupstore.h"
 #include "state/program.h"
 #include "util/files.h"
-#include "util/inparts.h"
 #include "util/soundcue.h"
 #include "util/text.h"
 #include "widgets/screen.h"
@@ -189,6 +188,8 @@ bool frmBendario::Form_Load(SingleInstance& instance)
             QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     std::optional<LibraryBackup> backup;
+    // One pass over the loaded records gives both the merge base and the digest.
+    std::optional<LibraryPrints> loadedPrints;
     if (!LoadBendTypeLibrary(m_library, QString(), m_program.settings, m_program.clock, &error, &warning, &backup)) {
         // Saving the empty library over a file that could not be read would lose it.
         m_saveBlocked = true;
@@ -198,13 +199,16 @@ bool frmBendario::Form_Load(SingleInstance& instance)
                                  "file is not overwritten. Close Bendario, make the file readable and start again."),
             QStringLiteral("Bend Type File Not Read"), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
     } else {
-        rememberLibraryAsOnFile();
+        loadedPrints = PrintsOf(m_library);
+        m_libraryOnFile = DigestOf(*loadedPrints);
     }
     if (!m_saveBlocked && !warning.isEmpty()) {
         m_program.dialogs.message(warning, kBackupTitle, DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     startBackup(backup, true);
-    if (fileThere)
+    if (fileThere && loadedPrints)
+        m_shared.setBase(std::move(*loadedPrints));
+    else if (fileThere)
         m_shared.setBase(m_library);
     else
         m_shared.setEmptyBase();
@@ -471,41 +475,14 @@ bool frmBendario::Saveandrefresh()
     return false;
 }
 
-namespace {
-
-// A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
-// as unlikely as two random 64-bit numbers being equal. Taken in fixed blocks of records, side by side for
-// a large library, so that its value does not depend on how many threads took it.
-quint64 libraryDigest(const BendTypeLibrary& library)
-{
-    constexpr int kBlockRecords = 4'096;
-    const int records = library.count();
-    const int blocks = (records + kBlockRecords - 1) / kBlockRecords;
-    std::vector<size_t> blockHashes(static_cast<std::size_t>(blocks));
-    RunInParts(0, blocks - 1, 4, [&](int fromBlock, int toBlock) {
-        for (int block = fromBlock; block <= toBlock; ++block) {
-            size_t hash = qHash(block);
-            const int last = std::min(records, (block + 1) * kBlockRecords);
-            for (int i = block * kBlockRecords + 1; i <= last; ++i) {
-                const auto& bytes = library[i].bytes();
-                hash = qHashBits(bytes.data(), bytes.size(), hash);
-            }
-            blockHashes[static_cast<std::size_t>(block)] = hash;
-        }
-    });
-    return quint64(qHashBits(blockHashes.data(), blockHashes.size() * sizeof(size_t), qHash(records)));
-}
-
-} // namespace
-
 void frmBendario::rememberLibraryAsOnFile()
 {
-    m_libraryOnFile = libraryDigest(m_library);
+    m_libraryOnFile = DigestOf(m_library);
 }
 
 bool frmBendario::libraryAsOnFile() const
 {
-    return m_libraryOnFile && libraryDigest(m_library) == *m_libraryOnFile;
+    return m_libraryOnFile && DigestOf(m_library) == *m_libraryOnFile;
 }
 
 frmBendario::CloseChoice frmBendario::askAfterFailedCloseSave()

@@ -109,8 +109,8 @@ Start StartOnce(benchmark::State& state, const char* kind, const QString& drives
 // The paired runs of two starts, timed to the first paint; the time to the window mapped is set against
 // its anchor's from the same runs.
 void RunStarts(benchmark::State& state, const std::string& what, double mappedTarget, double paintedTarget,
-    const std::function<Start()>& program, const std::function<Start()>& anchor, std::vector<double>* programPeaks = nullptr,
-    std::vector<double>* anchorPeaks = nullptr)
+    const std::function<Start()>& program, const std::function<Start()>& anchor,
+    std::vector<double>* programPeaks = nullptr, std::vector<double>* anchorPeaks = nullptr)
 {
     std::vector<double> programMapped;
     std::vector<double> anchorMapped;
@@ -162,8 +162,7 @@ void BM_StartupDemo(benchmark::State& state, bool underX)
         return;
     const XSession* display = x ? &*x : nullptr;
     RunStarts(
-        state,
-        std::string(PlatformName(underX)) + ", demo installation / bare Qt window with a 100x2 table", 1.1, 1.2,
+        state, std::string(PlatformName(underX)) + ", demo installation / bare Qt window with a 100x2 table", 1.1, 1.2,
         [&] { return StartOnce(state, "editor", setup.demo(), display); },
         [&] { return StartOnce(state, "bare", setup.demo(), display); });
 }
@@ -187,8 +186,7 @@ void BM_StartupLarge(benchmark::State& state, bool underX)
     const double extra = Paired::Median(large) - Paired::Median(small);
     state.counters["peak_MB_100000"] = Paired::Median(large) / 1024;
     state.counters["peak_MB_5"] = Paired::Median(small) / 1024;
-    Paired::Record(
-        "peak memory, 100,000 bend types less 5 bend types / the library file's size", extra / fileKb, 1.5);
+    Paired::Record("peak memory, 100,000 bend types less 5 bend types / the library file's size", extra / fileKb, 1.5);
 }
 
 BENCHMARK_CAPTURE(BM_StartupDemo, offscreen, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);

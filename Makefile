@@ -8,15 +8,22 @@ WERROR_FLAG = -DBENDARIO_WERROR=$(if $(WERROR),ON,OFF)
 CLANG_FORMAT ?= clang-format-14
 FORMAT_DIRS = src tests bench fuzz examples
 
-.PHONY: all deps configure build run test test-sanitize fuzz-check fuzz bench check-format format clean
+.PHONY: all deps deps-run configure build run package test test-sanitize fuzz-check fuzz bench check-format format clean
 
 all: build
 
+# What building and running the editor need (run), and that with what the tests, the benchmarks, fuzzing and
+# the package need (deps).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+deps-run:
+	@scripts/install-deps run
+
+CONFIGURE = cmake -S . -B $(BUILD) $(WERROR_FLAG) $(CMAKE_FLAGS) >/dev/null
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(WERROR_FLAG) $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,7 +32,8 @@ build: configure
 # KORDEX_DRIVES names one already. Only the editor is built, and it runs in a folder of its own under the
 # build directory, where its work files (temp.TXT) land.
 RUN_FOLDER = $(BUILD)/run
-run: configure
+run: deps-run
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target bendario
 	@mkdir -p $(RUN_FOLDER)
 	@if [ -z "$$KORDEX_DRIVES" ]; then \
@@ -34,6 +42,11 @@ run: configure
 	else \
 	  cd $(RUN_FOLDER) && "$(abspath $(BUILD))/src/app/bendario"; \
 	fi
+
+# A Debian package of the installation (stripped programs, man pages, metainfo, licence), left in the build
+# folder as bendario_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --timeout 600 -j $(JOBS)

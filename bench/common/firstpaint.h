@@ -1,21 +1,28 @@
 #pragma once
 
 // Shared by the start-up benchmark's two children (the editor and the bare window), so that both report
-// the same moment: the first paint of a window, whole, with the process's peak memory, on standard output;
-// then the process ends.
+// the same moments on standard output: "mapped" when the window system first shows a window (its first
+// expose), then "painted <peak KB>" once a window has painted itself whole, with the process's peak
+// memory; then the process ends.
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
 
-// Ends the process once a window has painted itself whole.
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!m_mapped && event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow*>(watched)->isExposed()) {
+            m_mapped = true;
+            std::printf("mapped\n");
+            std::fflush(stdout);
+        }
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->isWindow()) {
             m_seen = true;
@@ -40,5 +47,6 @@ public:
     }
 
 private:
+    bool m_mapped = false;
     bool m_seen = false;
 };

@@ -87,6 +87,10 @@ inline void Run(benchmark::State& state, const std::string& what, double target,
     state.counters["program_ms"] = mp * 1e3;
     state.counters["anchor_ms"] = ma * 1e3;
     state.counters["ratio"] = ratio;
+    // Google Benchmark's line for the run names the anchor too: what follows " / " in `what`.
+    const std::size_t slash = what.rfind(" / ");
+    if (slash != std::string::npos)
+        state.SetLabel("anchor: " + what.substr(slash + 3));
     Record(what, ratio, target);
 }
 

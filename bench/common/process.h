@@ -23,15 +23,22 @@ extern char** environ;
 
 namespace Child {
 
+struct Line {
+    double seconds = 0; // from the spawn to the line's end
+    std::string text;
+};
+
 struct Result {
     double seconds = 0; // from the spawn to the end of the process, or to the first line it wrote
     long peakKb = 0; // peak resident memory
     int status = -1;
     std::string firstLine;
+    std::vector<Line> lines; // with `untilLine`: each line the child wrote, as it came
 };
 
 // Runs `argv` with `extraEnv` ("NAME=value") added to this process's environment. When `untilLine`
-// is set the time stops at the first line the child writes to standard output; otherwise at its end.
+// is set the time stops at the first line the child writes to standard output, and each line it writes
+// until it closes its output is timed too; otherwise the time stops at its end.
 // Standard error goes to /dev/null unless `keepStderr`; standard output too with `discardStdout`.
 inline Result Run(const QStringList& argv, const QStringList& extraEnv = {}, bool untilLine = false,
     bool keepStderr = false, bool discardStdout = false)
@@ -86,15 +93,21 @@ inline Result Run(const QStringList& argv, const QStringList& extraEnv = {}, boo
     }
     std::string text;
     char buffer[4096];
+    std::size_t lineStart = 0;
     for (;;) {
         const ssize_t got = ::read(out[0], buffer, sizeof buffer);
         if (got <= 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
-        if (untilLine && text.find('\n') != std::string::npos) {
-            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            break;
+        if (!untilLine)
+            continue;
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::size_t end = text.find('\n', lineStart); end != std::string::npos; end = text.find('\n', lineStart)) {
+            result.lines.push_back({now, text.substr(lineStart, end - lineStart)});
+            lineStart = end + 1;
         }
+        if (!result.lines.empty() && result.seconds == 0)
+            result.seconds = result.lines.front().seconds;
     }
     ::close(out[0]);
     int status = 0;

@@ -1,7 +1,8 @@
 // The library file's load, save and daily backup, each paired with what the file system alone costs for
-// the same bytes: a plain read into a fresh buffer, a plain write+fdatasync+rename, and the system's cp
-// (with sync for a save and for the backup's durable copy). 100,000 records of distinct codes make an
-// 83 MB file.
+// the same bytes: a plain read into a fresh buffer, a copy of the file into fresh huge pages by as many
+// threads as the load uses (the limit of getting the bytes into new memory), dd to /dev/null, a plain
+// write+fdatasync+rename, and the system's cp (with sync for a save and for the backup's durable copy).
+// 100,000 records of distinct codes make an 83 MB file.
 #include "common/libraries.h"
 #include "common/paired.h"
 #include "common/process.h"
@@ -21,9 +22,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +100,48 @@ void RawRead(const QString& path)
     std::free(buffer);
 }
 
+// open, copy the file into fresh memory backed by huge pages, in blocks of 2 MiB shared out among four
+// threads, close: the bytes in new memory as fast as this machine takes them there. False when it did
+// not copy the whole file.
+bool HugePageCopy(const QString& path)
+{
+    constexpr std::size_t kHuge = 2 << 20;
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st { };
+    ::fstat(fd, &st);
+    const auto length = static_cast<std::size_t>(st.st_size);
+    const std::size_t mapped = (length + 2 * kHuge - 1) / kHuge * kHuge;
+    void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The first whole huge page of the region.
+    char* buffer = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(region) + kHuge - 1) / kHuge * kHuge);
+    ::madvise(buffer, mapped - kHuge, MADV_HUGEPAGE);
+    const std::size_t blocks = (length + kHuge - 1) / kHuge;
+    constexpr std::size_t kThreads = 4;
+    std::atomic<std::size_t> copied{0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([=, &copied] {
+            for (std::size_t b = blocks * t / kThreads; b < blocks * (t + 1) / kThreads; ++b) {
+                const std::size_t from = b * kHuge;
+                const std::size_t to = std::min(length, from + kHuge);
+                for (std::size_t done = from; done < to;) {
+                    const ssize_t got = ::pread(fd, buffer + done, to - done, static_cast<off_t>(done));
+                    if (got <= 0)
+                        break;
+                    done += static_cast<std::size_t>(got);
+                    copied += static_cast<std::size_t>(got);
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer);
+    ::munmap(region, mapped);
+    return copied == length;
+}
+
 // A temporary file beside the target, written in one call, synced, renamed over the target.
 void RawAtomicWrite(const QString& path, const char* data, qint64 length)
 {
@@ -133,6 +181,48 @@ void BM_Load(benchmark::State& state)
             });
         },
         [&] { return Paired::Timed([&] { RawRead(setup.path()); }); });
+}
+
+void LoadOnce(benchmark::State& state, const Installation& setup, const Clock& clock)
+{
+    BendTypeLibrary library;
+    if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock))
+        state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(library.data());
+}
+
+void BM_LoadAgainstHugePages(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const SystemClock clock;
+    Paired::Run(
+        state, S(Label("load", state) + QStringLiteral(" / copy of the file into fresh huge pages, 4 threads")),
+        state.range(0) >= 100'000 ? 1.5 : 0, [&] { return Paired::Timed([&] { LoadOnce(state, setup, clock); }); },
+        [&] {
+            return Paired::Timed([&] {
+                if (!HugePageCopy(setup.path()))
+                    state.SkipWithError("the copy into huge pages fell short");
+            });
+        });
+}
+
+void BM_LoadAgainstDd(benchmark::State& state)
+{
+    const Installation setup(static_cast<int>(state.range(0)));
+    const SystemClock clock;
+    const QString input = QStringLiteral("if=") + setup.path();
+    Paired::Run(
+        state, S(Label("load", state) + QStringLiteral(" / dd of=/dev/null bs=1M")), 0,
+        [&] { return Paired::Timed([&] { LoadOnce(state, setup, clock); }); },
+        [&] {
+            return Paired::Timed([&] {
+                if (Child::Run({QStringLiteral("/bin/dd"), input, QStringLiteral("of=/dev/null"),
+                                   QStringLiteral("bs=1M"), QStringLiteral("status=none")})
+                        .status
+                    != 0)
+                    state.SkipWithError("dd failed");
+            });
+        });
 }
 
 void BM_Save(benchmark::State& state)
@@ -326,6 +416,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_LoadAgainstHugePages)->Apply(Sizes);
+BENCHMARK(BM_LoadAgainstDd)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_LoadAndSave)->Apply(Sizes);
 BENCHMARK(BM_LoadAndSharedSave)->Apply(Sizes);

@@ -1,6 +1,7 @@
 // The save of a shared library (lock, read the file, merge, write) against the plain save of the same
-// library, alternately in one run: what the merge check costs on a local folder, when nothing changed
-// elsewhere and when one bend type did.
+// library, alternately in one run, each round in the other order, at 5 and at 100,000 bend types: what the
+// merge check costs on a local folder, as a ratio and in milliseconds, when nothing changed elsewhere and
+// when one bend type did.
 #include "common/paired.h"
 #include "editor/sharedlibrary.h"
 #include "platform/hostpaths.h"
@@ -17,14 +18,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-constexpr int kRecords = 100'000;
 
 // Codes are unique in a library the editor made (create and import refuse or ask about a code it holds):
 // three characters out of 47 are enough for 100,000 of them.
@@ -58,74 +56,68 @@ void writeFile(const QString& path, const BendTypeLibrary& library)
         qFatal("cannot write the benchmark library");
 }
 
-std::map<std::string, double> g_ratios;
-
-// Each iteration: the plain save of the edited library, then the file put back as the other workstations
-// left it, then the merged save of the same edit; only the two saves are timed.
+// Each round: the plain save of the edited library, and the merged save of the same edit over the file as
+// the other workstations left it (put back untimed before it); only the two saves are timed.
 void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
 {
+    const int records = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     HostPaths::setDrivesFolder(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("c/KORDEX/DATA/BENDING"));
     const QString host = dir.path() + QStringLiteral("/c/KORDEX/DATA/BENDING/BENDARIO.DAT");
     ProgramSettings settings;
     settings.DataDrive = QStringLiteral("C:");
-    const BendTypeLibrary original = makeLibrary(kRecords);
-    const LibraryPrints base = PrintsOf(original);
+    const BendTypeLibrary original = makeLibrary(records);
+    writeFile(host, original);
 
-    qint64 plainNanos = 0;
-    qint64 mergedNanos = 0;
-    std::vector<double> ratios;
     int round = 0;
-    for (auto _ : state) {
-        ++round;
+    const auto edited = [&] {
         BendTypeLibrary mine = original;
-        mine[1 + (round * 7919) % kRecords].setDimLetters(QStringLiteral("XYZ%1").arg(round));
-
-        QElapsedTimer timer;
-        timer.start();
-        if (!SaveBendTypeLibrary(mine, settings))
-            state.SkipWithError("plain save failed");
-        const qint64 plain = timer.nsecsElapsed();
-        plainNanos += plain;
-
-        BendTypeLibrary theirs = original;
-        if (changedElsewhere)
-            theirs[1 + (round * 104'729 + 13) % kRecords].setLegFormula(1, QStringLiteral("O=B+%1").arg(round));
-        writeFile(host, theirs);
-        SharedLibraryFile shared;
-        shared.setBase(original);
-        benchmark::DoNotOptimize(base.data());
-
-        timer.restart();
-        const SharedSaveResult r
-            = shared.save(mine, settings, [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
-        mergedNanos += timer.nsecsElapsed();
-        ratios.push_back(double(timer.nsecsElapsed()) / double(plain));
-        if (!r.saved || r.memoryChanged != changedElsewhere)
-            state.SkipWithError("merged save failed or merged what it should not");
-    }
+        mine[1 + (round * 7919) % records].setDimLetters(QStringLiteral("XYZ%1").arg(round));
+        return mine;
+    };
+    const std::string scenario
+        = std::string(changedElsewhere ? "one bend type changed elsewhere, " : "nothing changed elsewhere, ")
+        + std::to_string(records) + " records";
+    const std::string what = "shared save with the merge check, " + scenario + " / the plain save";
+    Paired::Run(
+        state, what, 0,
+        [&] {
+            ++round;
+            BendTypeLibrary mine = edited();
+            BendTypeLibrary theirs = original;
+            if (changedElsewhere)
+                theirs[1 + (round * 104'729 + 13) % records].setLegFormula(1, QStringLiteral("O=B+%1").arg(round));
+            writeFile(host, theirs);
+            SharedLibraryFile shared;
+            shared.setBase(original);
+            SharedSaveResult r;
+            const double seconds = Paired::Timed([&] {
+                r = shared.save(mine, settings, [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
+            });
+            if (!r.saved || r.memoryChanged != changedElsewhere)
+                state.SkipWithError("merged save failed or merged what it should not");
+            return seconds;
+        },
+        [&] {
+            const BendTypeLibrary mine = edited();
+            return Paired::Timed([&] {
+                if (!SaveBendTypeLibrary(mine, settings))
+                    state.SkipWithError("plain save failed");
+            });
+        });
     HostPaths::setDrivesFolder(QString());
-    if (!ratios.empty()) {
-        state.counters["plain_ms"] = double(plainNanos) / round / 1e6;
-        state.counters["merged_ms"] = double(mergedNanos) / round / 1e6;
-        // The median of the pairs: a disk that another program keeps busy for a moment spoils one pair,
-        // not the figure.
-        std::sort(ratios.begin(), ratios.end());
-        const double ratio = ratios[ratios.size() / 2];
-        state.counters["ratio"] = ratio;
-        g_ratios[changedElsewhere ? "one bend type changed elsewhere" : "nothing changed elsewhere"] = ratio;
-    }
+    Paired::Record("merge check's cost over the plain save, " + scenario,
+        state.counters["program_ms"] - state.counters["anchor_ms"], 0, " ms");
 }
 
-BENCHMARK_CAPTURE(BM_SharedSave, NothingChangedElsewhere, false)
-    ->Iterations(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SharedSave, OneBendTypeChangedElsewhere, true)
-    ->Iterations(15)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(5)->Arg(100'000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+BENCHMARK_CAPTURE(BM_SharedSave, NothingChangedElsewhere, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SharedSave, OneBendTypeChangedElsewhere, true)->Apply(Sizes);
 
 } // namespace
 
@@ -134,9 +126,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (const int rc = Paired::RunBenchmarks(argc, argv))
         return rc;
-    for (const auto& [what, ratio] : g_ratios)
-        std::printf("shared save of %d records with the merge check, %s: %.3f of the plain save's time (%+.1f%%, "
-                    "median of the pairs)\n",
-            kRecords, what.c_str(), ratio, (ratio - 1) * 100);
+    Paired::PrintSummary();
     return 0;
 }

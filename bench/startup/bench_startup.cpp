@@ -1,16 +1,17 @@
-// Start-up to the first paint of the main window, offscreen, each start a process of its own: the editor
-// (its whole run, as bendario runs it) on the demo installation against a bare Qt window holding a 100 x 2
-// table (startup_barewindow, a program of its own), and on 100,000 bend types of distinct codes against
-// the demo's 5. The peak resident memory of the large start over the small one is set against the library
-// file's size.
+// Start-up to the window mapped and to its first paint, each start a process of its own, offscreen and
+// under Xvfb with the openbox window manager: the editor (its whole run, as bendario runs it) on the demo
+// installation against a bare Qt window holding a 100 x 2 table (startup_barewindow, a program of its own),
+// and on 100,000 bend types of distinct codes against the demo's 5. The peak resident memory of the large
+// start over the small one is set against the library file's size.
 //
-// For the editor the benchmark runs itself as the child ("--child editor"); the child reports the first
-// paint of a window, with its peak memory, on standard output and ends there.
+// For the editor the benchmark runs itself as the child ("--child editor"); each child reports the moment
+// its window is mapped and its first paint, with its peak memory, on standard output and ends there.
 #include "app/bendarioapp.h"
 #include "common/firstpaint.h"
 #include "common/libraries.h"
 #include "common/paired.h"
 #include "common/process.h"
+#include "common/xsession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,7 +68,22 @@ private:
     QTemporaryDir m_dir;
 };
 
-Child::Result Start(benchmark::State& state, const char* kind, const QString& drives)
+// The platform the children run on: offscreen, or the X session's display.
+QStringList PlatformEnv(const XSession* x)
+{
+    if (!x)
+        return {QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    return {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + x->display(),
+        QStringLiteral("WAYLAND_DISPLAY=")};
+}
+
+struct Start {
+    double mapped = 0; // seconds from the spawn
+    double painted = 0;
+    long peakKb = 0;
+};
+
+Start StartOnce(benchmark::State& state, const char* kind, const QString& drives, const XSession* x)
 {
     // The runtime folder is in memory, as the user's runtime folder is.
     QTemporaryDir runtime(QStringLiteral("/dev/shm/bench_startup-XXXXXX"));
@@ -71,50 +91,108 @@ Child::Result Start(benchmark::State& state, const char* kind, const QString& dr
         ? QStringList{Child::Self(), QStringLiteral("--child"), QStringLiteral("editor")}
         : QStringList{QStringLiteral(BARE_WINDOW)};
     const Child::Result r = Child::Run(command,
-        {QStringLiteral("KORDEX_DRIVES=") + drives, QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(),
-            QStringLiteral("QT_QPA_PLATFORM=offscreen")},
+        QStringList{QStringLiteral("KORDEX_DRIVES=") + drives, QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}
+            + PlatformEnv(x),
         true);
-    Child::Result result = r;
-    if (std::sscanf(r.firstLine.c_str(), "painted %ld", &result.peakKb) != 1)
-        state.SkipWithError("the child did not paint");
-    return result;
+    Start start;
+    for (const Child::Line& line : r.lines) {
+        if (line.text == "mapped")
+            start.mapped = line.seconds;
+        else if (std::sscanf(line.text.c_str(), "painted %ld", &start.peakKb) == 1)
+            start.painted = line.seconds;
+    }
+    if (start.mapped == 0 || start.painted == 0)
+        state.SkipWithError("the child did not map and paint its window");
+    return start;
 }
 
-void BM_StartupDemo(benchmark::State& state)
+// The paired runs of two starts, timed to the first paint; the time to the window mapped is set against
+// its anchor's from the same runs.
+void RunStarts(benchmark::State& state, const std::string& what, double mappedTarget, double paintedTarget,
+    const std::function<Start()>& program, const std::function<Start()>& anchor,
+    std::vector<double>* programPeaks = nullptr, std::vector<double>* anchorPeaks = nullptr)
 {
-    const Installations setup;
+    std::vector<double> programMapped;
+    std::vector<double> anchorMapped;
     Paired::Run(
-        state, "start-up to first paint, demo installation / bare Qt window with a 100x2 table", 1.3,
-        [&] { return Start(state, "editor", setup.demo()).seconds; },
-        [&] { return Start(state, "bare", setup.demo()).seconds; });
-}
-
-void BM_StartupLarge(benchmark::State& state)
-{
-    const Installations setup;
-    std::vector<double> large;
-    std::vector<double> small;
-    Paired::Run(
-        state, "start-up to first paint, 100,000 bend types / 5 bend types", 2.0,
+        state, "start-up to first paint, " + what, paintedTarget,
         [&] {
-            const Child::Result r = Start(state, "editor", setup.large());
-            large.push_back(double(r.peakKb));
-            return r.seconds;
+            const Start s = program();
+            programMapped.push_back(s.mapped);
+            if (programPeaks)
+                programPeaks->push_back(double(s.peakKb));
+            return s.painted;
         },
         [&] {
-            const Child::Result r = Start(state, "editor", setup.demo());
-            small.push_back(double(r.peakKb));
-            return r.seconds;
+            const Start s = anchor();
+            anchorMapped.push_back(s.mapped);
+            if (anchorPeaks)
+                anchorPeaks->push_back(double(s.peakKb));
+            return s.painted;
         });
+    const double mapped = Paired::Median(programMapped);
+    const double anchorMedian = Paired::Median(anchorMapped);
+    state.counters["program_mapped_ms"] = mapped * 1e3;
+    state.counters["anchor_mapped_ms"] = anchorMedian * 1e3;
+    Paired::Record("start-up to window mapped, " + what, anchorMedian > 0 ? mapped / anchorMedian : 0, mappedTarget);
+}
+
+// Under X the benchmark starts its own Xvfb and openbox; without them it says so and is skipped.
+bool Session(benchmark::State& state, bool underX, std::optional<XSession>& x)
+{
+    if (!underX)
+        return true;
+    x.emplace();
+    if (x->ready())
+        return true;
+    state.SkipWithError(x->error().toStdString().c_str());
+    return false;
+}
+
+const char* PlatformName(bool underX)
+{
+    return underX ? "Xvfb with openbox" : "offscreen";
+}
+
+void BM_StartupDemo(benchmark::State& state, bool underX)
+{
+    const Installations setup;
+    std::optional<XSession> x;
+    if (!Session(state, underX, x))
+        return;
+    const XSession* display = x ? &*x : nullptr;
+    RunStarts(
+        state, std::string(PlatformName(underX)) + ", demo installation / bare Qt window with a 100x2 table", 1.1, 1.2,
+        [&] { return StartOnce(state, "editor", setup.demo(), display); },
+        [&] { return StartOnce(state, "bare", setup.demo(), display); });
+}
+
+void BM_StartupLarge(benchmark::State& state, bool underX)
+{
+    const Installations setup;
+    std::optional<XSession> x;
+    if (!Session(state, underX, x))
+        return;
+    const XSession* display = x ? &*x : nullptr;
+    std::vector<double> large;
+    std::vector<double> small;
+    RunStarts(
+        state, std::string(PlatformName(underX)) + ", 100,000 bend types / the same editor on 5 bend types", 1.5, 1.5,
+        [&] { return StartOnce(state, "editor", setup.large(), display); },
+        [&] { return StartOnce(state, "editor", setup.demo(), display); }, &large, &small);
+    if (underX)
+        return;
     const double fileKb = double(Installations::kLarge) * 831 / 1024;
     const double extra = Paired::Median(large) - Paired::Median(small);
     state.counters["peak_MB_100000"] = Paired::Median(large) / 1024;
     state.counters["peak_MB_5"] = Paired::Median(small) / 1024;
-    Paired::Record("peak memory, 100,000 bend types less 5 bend types / the file's size", extra / fileKb, 1.5);
+    Paired::Record("peak memory, 100,000 bend types less 5 bend types / the library file's size", extra / fileKb, 1.5);
 }
 
-BENCHMARK(BM_StartupDemo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
-BENCHMARK(BM_StartupLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK_CAPTURE(BM_StartupDemo, offscreen, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK_CAPTURE(BM_StartupDemo, xvfb_openbox, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK_CAPTURE(BM_StartupLarge, offscreen, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK_CAPTURE(BM_StartupLarge, xvfb_openbox, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 } // namespace
 

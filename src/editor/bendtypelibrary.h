@@ -80,6 +80,9 @@ private:
     std::pair<const std::uint64_t*, const std::uint64_t*> entriesOf(TypeNameKey key) const;
 
     BendTypeRecord* m_records = nullptr;
+    // The block m_records lies in: the same pointer, or for a large library the block that holds it
+    // aligned to a large page.
+    void* m_block = nullptr;
     int m_count = 0;
     int m_capacity = 0;
     // Sorted (key << 32 | record number); valid while m_indexStale is false.

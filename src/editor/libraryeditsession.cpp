@@ -1,6 +1,7 @@
 #include "editor/libraryeditsession.h"
 
 #include "editor/builtincatalogue.h"
+#include "editor/librarymerge.h"
 #include "state/programsettings.h"
 #include "util/files.h"
 #include "util/inparts.h"
@@ -16,29 +17,6 @@ namespace {
 
 // Enough for a long session on one bend type; the oldest steps go first.
 constexpr size_t kMostSteps = 1000;
-
-// A 64-bit digest, fast enough to take at every save of a large library; a change that leaves it equal is
-// as unlikely as two random 64-bit numbers being equal. Taken in fixed blocks of records, side by side for
-// a large library, so that its value does not depend on how many threads took it.
-quint64 libraryDigest(const BendTypeLibrary& library)
-{
-    constexpr int kBlockRecords = 4'096;
-    const int records = library.count();
-    const int blocks = (records + kBlockRecords - 1) / kBlockRecords;
-    std::vector<size_t> blockHashes(static_cast<std::size_t>(blocks));
-    RunInParts(0, blocks - 1, 4, [&](int fromBlock, int toBlock) {
-        for (int block = fromBlock; block <= toBlock; ++block) {
-            size_t hash = qHash(block);
-            const int last = std::min(records, (block + 1) * kBlockRecords);
-            for (int i = block * kBlockRecords + 1; i <= last; ++i) {
-                const auto& bytes = library[i].bytes();
-                hash = qHashBits(bytes.data(), bytes.size(), hash);
-            }
-            blockHashes[static_cast<std::size_t>(block)] = hash;
-        }
-    });
-    return quint64(qHashBits(blockHashes.data(), blockHashes.size() * sizeof(size_t), qHash(records)));
-}
 
 QList<BendTypeRecord> recordsOf(const BendTypeLibrary& library, const QString& code)
 {
@@ -72,13 +50,18 @@ LibraryEditSession::LoadOutcome LibraryEditSession::load(const Clock& clock)
     out.driveThere = FolderExists(m_settings.DataDrive);
     const bool fileThere = out.driveThere && FileExists(StandardLibraryPath(m_settings));
     out.loaded = LoadBendTypeLibrary(m_library, QString(), m_settings, clock, &out.error, &out.warning, &out.backup);
+    // One pass over the loaded records gives both the merge base and the digest.
+    std::optional<LibraryPrints> loadedPrints;
     if (out.loaded) {
-        rememberLibraryAsOnFile();
+        loadedPrints = PrintsOf(m_library);
+        m_libraryOnFile = DigestOf(*loadedPrints);
     } else {
         // Saving the empty library over a file that could not be read would lose it.
         m_saveBlocked = true;
     }
-    if (fileThere)
+    if (fileThere && loadedPrints)
+        m_shared.setBase(std::move(*loadedPrints));
+    else if (fileThere)
         m_shared.setBase(m_library);
     else
         m_shared.setEmptyBase();
@@ -120,12 +103,12 @@ LibraryEditSession::SaveOutcome LibraryEditSession::save(const SharedLibraryFile
 
 void LibraryEditSession::rememberLibraryAsOnFile()
 {
-    m_libraryOnFile = libraryDigest(m_library);
+    m_libraryOnFile = DigestOf(m_library);
 }
 
 bool LibraryEditSession::libraryAsOnFile() const
 {
-    return m_libraryOnFile && libraryDigest(m_library) == *m_libraryOnFile;
+    return m_libraryOnFile && DigestOf(m_library) == *m_libraryOnFile;
 }
 
 bool LibraryEditSession::removedByLastSave(const QString& code) const

@@ -154,6 +154,36 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& li
     return prints;
 }
 
+namespace {
+
+quint64 digestStep(quint64 digest, quint64 recordPrint)
+{
+    return mix((digest ^ recordPrint) * kMul);
+}
+
+} // namespace
+
+quint64 DigestOf(const LibraryPrints& prints)
+{
+    quint64 digest = prints.size();
+    for (const RecordPrint& print : prints)
+        digest = digestStep(digest, print.bytes);
+    return digest;
+}
+
+quint64 DigestOf(const BendTypeLibrary& library)
+{
+    std::vector<quint64> prints(static_cast<std::size_t>(library.count()));
+    RunInParts(1, library.count(), 16'384, [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            prints[static_cast<std::size_t>(i - 1)] = RecordFingerprint(library[i]);
+    });
+    quint64 digest = prints.size();
+    for (const quint64 print : prints)
+        digest = digestStep(digest, print);
+    return digest;
+}
+
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints)
 {
     if (static_cast<std::size_t>(library.count()) != prints.size())

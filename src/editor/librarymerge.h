@@ -31,6 +31,10 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library);
 // The same, taking the print of every record that is byte for byte the one at the same place in `like`
 // (whose prints are `likePrints`) instead of computing it.
 LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& like, const LibraryPrints& likePrints);
+// A digest of the whole library from its prints: equal for libraries whose records are equal in order.
+quint64 DigestOf(const LibraryPrints& prints);
+// The same digest, taken from the records (without their code keys).
+quint64 DigestOf(const BendTypeLibrary& library);
 // True when the library's records are exactly those the prints were taken of.
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints);
 

@@ -42,6 +42,7 @@ public:
 
     // After a load of the standard file; a file that was not there gives an empty base.
     void setBase(const BendTypeLibrary& loaded) { m_base = PrintsOf(loaded); }
+    void setBase(LibraryPrints loadedPrints) { m_base = std::move(loadedPrints); }
     void setEmptyBase() { m_base.clear(); }
     const LibraryPrints& base() const { return m_base; }
     void setTiming(const SaveLockTiming& timing) { m_timing = timing; }

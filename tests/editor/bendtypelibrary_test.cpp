@@ -455,4 +455,29 @@ TEST(BendTypeLibrary, FindAndRemoveKeepAtLeastOneRecord)
     EXPECT_EQ(library.count(), 1);
 }
 
+// A large library's records start inside their block at an offset (on a large page): growing it, copying
+// and moving it must keep every record, and free the block it was given.
+TEST(BendTypeLibrary, LargeLibraryKeepsItsRecordsWhenItGrowsIsCopiedAndMoved)
+{
+    constexpr int kRecords = 12'000; // about 10 MB
+    BendTypeLibrary library(kRecords);
+    for (int i = 1; i <= kRecords; ++i)
+        library[i].setBendDirection(1, i % 5);
+    library[kRecords] = record(QStringLiteral("Z9"));
+    const BendTypeLibrary copy = library;
+    library.append(record(QStringLiteral("N1")));
+    ASSERT_EQ(library.count(), kRecords + 1);
+    EXPECT_EQ(library[kRecords + 1], record(QStringLiteral("N1")));
+    EXPECT_EQ(library[kRecords], record(QStringLiteral("Z9")));
+    for (int i = 1; i < kRecords; ++i)
+        ASSERT_EQ(library[i].bendDirection(1), i % 5) << "record " << i;
+    BendTypeLibrary moved = std::move(library);
+    EXPECT_EQ(moved.count(), kRecords + 1);
+    moved.resize(kRecords);
+    EXPECT_TRUE(moved == copy);
+    library = BendTypeLibrary(kRecords);
+    library = std::move(moved);
+    EXPECT_TRUE(library == copy);
+}
+
 } // namespace

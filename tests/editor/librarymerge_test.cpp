@@ -187,6 +187,20 @@ TEST(Merge, TheSpareBytesCountAsAChange)
     EXPECT_EQ(TrimAll(r.merged[1].dimLetters()), QStringLiteral("2"));
 }
 
+// Start-up takes the digest from the merge base's prints, a save and the close from the records: the two must
+// agree, and any change of a record, of their order or of their number must change it.
+TEST(LibraryDigest, FromPrintsIsFromRecordsAndChangesWithTheLibrary)
+{
+    const BendTypeLibrary loaded = lib("A=1 B=2 _ C=3");
+    const quint64 digest = DigestOf(PrintsOf(loaded));
+    EXPECT_EQ(DigestOf(loaded), digest);
+    for (const char* other : {"A=1 B=2 _ C=4", "B=2 A=1 _ C=3", "A=1 B=2 C=3 _", "A=1 B=2 _", "A=1 B=2 _ C=3 _"})
+        EXPECT_NE(DigestOf(lib(other)), digest) << other;
+    BendTypeLibrary spare = loaded;
+    spare[4].setRaw(BendField::Spare, 1, QByteArray("x"));
+    EXPECT_NE(DigestOf(spare), digest) << "a byte the editor does not show";
+}
+
 TEST(CodeKey, TheSameTextGivesTheSameKey)
 {
     const auto key = [](const QByteArray& raw) {

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/libraryreader.h"
 #include "platform/hostpaths.h"
 #include "setup/interpretsetup.h"
 #include "setup/setupstore.h"
@@ -10,6 +11,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 QString printable(const QString& text, bool keepPageBreaks)
 {
@@ -66,6 +71,11 @@ CliPath InstalledLibraryPath()
 
 void OpenLibraryFile(const CliPath& path, QFile& file)
 {
+    if (path.given == u"-") {
+        if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
+            Fail(kExitUnreadable, QStringLiteral("cannot read standard input: %1").arg(file.errorString()));
+        return;
+    }
     const QFileInfo fileInfo(path.host);
     if (!fileInfo.exists())
         Fail(kExitUnreadable, path.shown() + QStringLiteral(": no such file"));
@@ -78,23 +88,24 @@ void OpenLibraryFile(const CliPath& path, QFile& file)
         Fail(kExitUnreadable, QStringLiteral("cannot open %1: %2").arg(path.shown(), file.errorString()));
 }
 
-LibraryFile ReadLibraryFile(const CliPath& path)
+BendTypeRecords FindBendTypeRecords(const CliPath& path, const QString& code)
 {
-    QFile file;
-    OpenLibraryFile(path, file);
-    LibraryFile loaded{path, {}, {}};
-    QString why;
-    if (!ReadBendTypeLibrary(file, loaded.library, &why, &loaded.info))
-        Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(path.shown(), printable(why)));
-    return loaded;
-}
-
-int FindBendType(const LibraryFile& file, const QString& code)
-{
-    const int record = file.library.find(code);
-    if (record == 0)
-        Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(file.path.shown(), printable(code)));
-    return record;
+    LibraryReader reader(path, LibraryReader::Empty::BlankRecord);
+    const std::optional<TypeNameKey> key = TypeNameKeyOfText(code);
+    BendTypeRecords found;
+    std::vector<BendTypeRecord> records;
+    while (const char* record = reader.next()) {
+        if (!key || TypeNameKeyOfBytes(record, 3) != *key)
+            continue;
+        if (records.empty())
+            found.first = reader.record();
+        records.push_back(BendTypeRecord::fromBytes(record));
+    }
+    if (records.empty())
+        Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(reader.shown(), printable(code)));
+    found.records = BendTypeLibrary(static_cast<int>(records.size()));
+    std::memcpy(found.records.data(), records.data(), records.size() * sizeof(BendTypeRecord));
+    return found;
 }
 
 QString CodeArgument(const QString& given)

@@ -99,7 +99,7 @@ QString CliCommand::usage() const
     return QStringLiteral("bendario-cli ") + name + u' ' + synopsis;
 }
 
-std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, QTextStream& out)
+std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, CliOutput& out)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

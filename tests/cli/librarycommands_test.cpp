@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "editor/bendtypelibrary.h"
+#include "util/codepage.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,46 @@ TEST_F(Cli, ShowGivesTheSheetAsTheEditorShowsIt)
     EXPECT_EQ(lines[66], QString());
 }
 
-TEST_F(Cli, DumpGivesEveryFieldTrimmedAndRaw)
+// One element of dump's form back to its bytes: a string is blank-filled text, null all NULs, {text, fill:
+// nul} NUL-filled text, {hex} the bytes themselves.
+QByteArray elementBytes(const QJsonValue& value, int width)
+{
+    if (value.isNull())
+        return QByteArray(width, '\0');
+    if (value.isString())
+        return EncodeWindows1252(value.toString()).leftJustified(width, ' ');
+    const QJsonObject object = value.toObject();
+    if (object.contains(u"hex"))
+        return QByteArray::fromHex(object[u"hex"].toString().toLatin1());
+    EXPECT_EQ(object[u"fill"].toString(), QStringLiteral("nul"));
+    return EncodeWindows1252(object[u"text"].toString()).leftJustified(width, '\0');
+}
+
+// The record's 831 bytes from its dump.
+QByteArray recordBytes(const QJsonObject& dumped)
+{
+    QByteArray bytes(831, '\0');
+    for (const BendFieldLayout& layout : kBendFieldLayouts) {
+        QString key = QLatin1StringView(layout.name);
+        key[0] = key[0].toLower();
+        const QJsonValue value = dumped[key];
+        for (int n = 0; n < layout.count; ++n) {
+            const QJsonValue element = layout.count > 1 ? value.toArray()[n] : value;
+            QByteArray part;
+            if (layout.isInteger) {
+                const auto v = static_cast<quint16>(element.toInt());
+                part = QByteArray(1, static_cast<char>(v & 0xFF)) + static_cast<char>(v >> 8);
+            } else {
+                part = elementBytes(element, layout.width);
+            }
+            EXPECT_EQ(part.size(), layout.width) << layout.name;
+            bytes.replace(layout.offset + n * layout.width, layout.width, part);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(Cli, DumpGivesEachFieldCompactlyAndLosesNothing)
 {
     BendTypeLibrary library = sample();
     library[2].setBendDirection(3, 7);
@@ -80,34 +120,58 @@ TEST_F(Cli, DumpGivesEveryFieldTrimmedAndRaw)
     spare[0] = '\x01';
     spare[153] = '\xFE';
     library[2].setSpare(spare);
+    library[2].setRaw(BendField::LengthFormula, 1, "A+B"); // over NULs: NUL-filled text
+    library[2].setRaw(BendField::LegFormulas, 2, QByteArray("O=B\x01+D"));
+    library[3].setDimLetters(QStringLiteral("\u00e9\u20ac\"\\"));
     library.append(library[2]);
+    QRandomGenerator random(20261230);
+    BendTypeRecord noise;
+    for (char& b : noise.bytes())
+        b = static_cast<char>(random.bounded(256));
+    library.append(noise);
     const QString file = write(QStringLiteral("lib.dat"), library);
 
     const CliRun all = run({QStringLiteral("dump"), file});
     ASSERT_EQ(all.exitCode, 0) << all.errLines.join(u'\n').toStdString();
     QJsonParseError parseError;
-    const QJsonArray records = QJsonDocument::fromJson(all.out.toUtf8(), &parseError).array();
+    const QJsonArray records = QJsonDocument::fromJson(all.outBytes, &parseError).array();
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
-    ASSERT_EQ(records.size(), 4);
+    ASSERT_EQ(records.size(), 5);
     const QJsonObject first = records[0].toObject();
     EXPECT_EQ(first[u"record"].toInt(), 1);
-    EXPECT_EQ(first[u"TypeName"][u"trimmed"].toString(), QStringLiteral("H51"));
-    EXPECT_EQ(first[u"DimLetters"][u"trimmed"].toString(), QStringLiteral("bcd"));
-    EXPECT_EQ(first[u"DimLetters"][u"raw"].toString(), QStringLiteral("bcd         "));
-    EXPECT_EQ(first[u"LengthFormula"][u"raw"].toString(), QString(20, u'\0'));
-    EXPECT_EQ(first[u"BendDeducts"].toArray().size(), 10);
-    EXPECT_EQ(first[u"BendDeducts"][9][u"trimmed"].toString(), QStringLiteral(".5*J"));
-    EXPECT_EQ(first[u"TagDimPlacements"].toArray().size(), 15);
+    EXPECT_EQ(first[u"typeName"], QStringLiteral("H51"));
+    EXPECT_EQ(first[u"dimLetters"], QStringLiteral("bcd"));
+    EXPECT_TRUE(first[u"lengthFormula"].isNull());
+    EXPECT_TRUE(first[u"spare"].isNull());
+    EXPECT_EQ(first[u"bendDeducts"].toArray().size(), 10);
+    EXPECT_EQ(first[u"bendDeducts"][9], QStringLiteral(".5*J"));
+    EXPECT_EQ(first[u"tagDimPlacements"].toArray().size(), 15);
+    const QJsonObject second = records[1].toObject();
+    EXPECT_EQ(second[u"lengthFormula"].toObject(),
+        QJsonObject(
+            {{QStringLiteral("text"), QStringLiteral("A+B")}, {QStringLiteral("fill"), QStringLiteral("nul")}}));
+    EXPECT_EQ(second[u"legFormulas"][1].toObject().keys(), QStringList{QStringLiteral("hex")});
+    EXPECT_EQ(second[u"spare"][u"hex"].toString(), QString::fromLatin1(spare.toHex()));
+    EXPECT_EQ(second[u"bendDirections"].toArray(), QJsonArray({0, 0, 7, -2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(records[2][u"dimLetters"], QStringLiteral("\u00e9\u20ac\"\\"));
+    // Old names are gone: one key style throughout.
+    EXPECT_FALSE(first.contains(u"TypeName"));
+    // Every byte of every record, the noise included, comes back from its dump.
+    for (int i = 1; i <= library.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recordBytes(records[i - 1].toObject()), QByteArray(library[i].bytes().data(), 831));
+    }
+    // A record of plain text is text to read: each NUL is not spelt out.
+    EXPECT_FALSE(all.out.contains(QStringLiteral("\\u0000")));
+    EXPECT_LT(all.outBytes.size(), 5 * 831 * 2);
 
     const CliRun one = run({QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral(" 7 ")});
     ASSERT_EQ(one.exitCode, 0);
-    const QJsonArray sevens = QJsonDocument::fromJson(one.out.toUtf8()).array();
+    const QJsonArray sevens = QJsonDocument::fromJson(one.outBytes).array();
     ASSERT_EQ(sevens.size(), 2);
     EXPECT_EQ(sevens[0][u"record"].toInt(), 2);
     EXPECT_EQ(sevens[1][u"record"].toInt(), 4);
-    EXPECT_EQ(sevens[0][u"Hooks"][1][u"raw"].toString(), QStringLiteral("G90 "));
-    EXPECT_EQ(sevens[0][u"BendDirections"].toArray(), QJsonArray({0, 0, 7, -2, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(sevens[0][u"Spare"].toString(), QString::fromLatin1(spare.toHex()));
+    EXPECT_EQ(sevens[0][u"hooks"][1], QStringLiteral("G90"));
 }
 
 TEST_F(Cli, CheckFindsEachKindOfProblem)

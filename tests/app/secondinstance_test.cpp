@@ -108,6 +108,36 @@ TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
         << "nothing touched";
 }
 
+TEST(WithoutADisplay, HelpAndVersionAreAnsweredWithoutStartingTheEditor)
+{
+    QTemporaryDir drives;
+    ASSERT_TRUE(drives.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{QStringLiteral("--help")}, "Usage: bendario [options]\n"},
+        {{QStringLiteral("-h")}, "Usage: bendario [options]\n"},
+        {{QStringLiteral("--version")}, "bendario "},
+    };
+    for (const auto& [args, start] : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.start(QStringLiteral(BENDARIO_EXE), args);
+        ASSERT_TRUE(editor.waitForFinished(20000));
+        EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(editor.exitCode(), 0);
+        const QByteArray out = editor.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(start)) << out.toStdString();
+        EXPECT_TRUE(out.endsWith('\n'));
+        EXPECT_TRUE(editor.readAllStandardError().isEmpty());
+    }
+    EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+        << "nothing touched";
+}
+
 // What was in the runtime folder before the editor starts.
 struct LockCase {
     const char* name;

@@ -185,6 +185,16 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
     direction[3].setBendDirection(2, 7);
     direction[3].setBendDirection(5, -1);
 
+    // Runs of records are named as ranges.
+    BendTypeLibrary runs(6);
+    for (int i : {1, 2, 3, 5})
+        runs[i].setTypeName(QStringLiteral("H51"));
+    for (int i : {1, 2, 3})
+        runs[i].setBendDirection(2, 7);
+    runs[6].setTypeName(QStringLiteral("Z7"));
+    BendTypeLibrary many(60);
+    for (int i = 1; i <= 60; ++i)
+        many[i].setTypeName(i % 2 ? QStringLiteral("M") : QStringLiteral("N%1").arg(i));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -218,6 +228,15 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
                 QStringLiteral(
                     "problem: 3 bytes after the last whole record are ignored and gone after the next save")}},
         {"twice", bytesOf(twice), 1, {QStringLiteral("problem: code H51 is held by records 1, 4")}},
+        {"runs", bytesOf(runs), 1,
+            {QStringLiteral("problem: record 4 has a blank code"),
+                QStringLiteral("problem: code H51 is held by records 1-3, 5"),
+                QStringLiteral("problem: records 1-3 bend direction 2 is 7, outside 0 to 4"),
+                QStringLiteral("3 problems found")}},
+        {"blank run", QByteArray(831 * 40000, '\0'), 1, {QStringLiteral("problem: records 1-40000 have a blank code")}},
+        {"many holders", bytesOf(many), 1,
+            {QStringLiteral("problem: code M is held by records 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, "
+                            "29, 31, 33, 35, 37, 39 and 10 more")}},
         {"blank", bytesOf(blank), 1, {QStringLiteral("problem: record 2 has a blank code")}},
         {"direction", bytesOf(direction), 1,
             {QStringLiteral("problem: record 3 (A1) bend direction 2 is 7, outside 0 to 4"),
@@ -379,6 +398,160 @@ TEST_F(Cli, FileTooLargeForALibraryIsRefused)
     EXPECT_EQ(r.exitCode, 3);
     ASSERT_EQ(r.errLines.size(), 1);
     EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("too large"))) << r.errLines[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Runs bendario-cli with `input` on its standard input, through a pipe.
+CliRun runWithInput(const QString& folder, const QStringList& args, const QByteArray& input)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(BENDARIO_CLI), args);
+    process.write(input);
+    process.closeWriteChannel();
+    CliRun r;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "did not finish";
+        return r;
+    }
+    r.crashed = process.exitStatus() != QProcess::NormalExit;
+    r.exitCode = process.exitCode();
+    r.outBytes = process.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.outBytes);
+    r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+TEST_F(Cli, ADashReadsTheLibraryFromStandardInput)
+{
+    // Larger than a pipe holds at once, and with a problem for check to find.
+    BendTypeLibrary library(200);
+    for (int i = 1; i <= library.count(); ++i)
+        library[i].setTypeName(QStringLiteral("K%1").arg(i % 150));
+    library[7].setDimLetters(QStringLiteral("ABC"));
+    const QByteArray bytes = QByteArray(library.data(), library.byteSize()) + "tail";
+    const QString file = write(QStringLiteral("lib.dat"), bytes);
+    const QList<QStringList> commands = {
+        {QStringLiteral("list")},
+        {QStringLiteral("list"), QStringLiteral("--json")},
+        {QStringLiteral("show"), QStringLiteral("k7")},
+        {QStringLiteral("dump")},
+        {QStringLiteral("dump"), QStringLiteral("--code=K7")},
+        {QStringLiteral("check")},
+        {QStringLiteral("printout"), QStringLiteral("K7")},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        QStringList fromFile = command;
+        fromFile.insert(1, file);
+        QStringList fromInput = command;
+        fromInput.insert(1, QStringLiteral("-"));
+        const CliRun expected = run(fromFile);
+        const CliRun got = runWithInput(dir.path(), fromInput, bytes);
+        EXPECT_EQ(got.exitCode, expected.exitCode);
+        EXPECT_TRUE(got.errLines.isEmpty()) << got.errLines.join(u'\n').toStdString();
+        if (command.first() == u"printout") // its heading holds the minute it was made
+            EXPECT_EQ(got.out.section(u'\n', 1), expected.out.section(u'\n', 1));
+        else
+            EXPECT_EQ(got.out, expected.out);
+    }
+    const CliRun missing
+        = runWithInput(dir.path(), {QStringLiteral("show"), QStringLiteral("-"), QStringLiteral("Q")}, bytes);
+    EXPECT_EQ(missing.exitCode, 4);
+    EXPECT_EQ(missing.errLines, QStringList{QStringLiteral("bendario-cli show: standard input holds no bend type Q")});
+}
+
+// Every key of a JSON value, at any depth.
+void collectKeys(const QJsonValue& value, QStringList& keys)
+{
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            collectKeys(v, keys);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            keys << it.key();
+            collectKeys(it.value(), keys);
+        }
+    }
+}
+
+TEST_F(Cli, EveryJsonKeyIsCamelCase)
+{
+    BendTypeLibrary library = sample();
+    library.append(library[1]);
+    library[2].setRaw(BendField::LengthFormula, 1, "A+B");
+    library[3].setRaw(BendField::DimLetters, 1, QByteArray("\x01\x02", 2));
+    const QString file = write(QStringLiteral("lib.dat"), library, "xy");
+    const QList<QStringList> commands = {
+        {QStringLiteral("list"), QStringLiteral("--json"), file},
+        {QStringLiteral("show"), QStringLiteral("--json"), file, QStringLiteral("H51")},
+        {QStringLiteral("dump"), file},
+        {QStringLiteral("check"), QStringLiteral("--json"), file},
+    };
+    const QRegularExpression camelCase(QStringLiteral("^[a-z][a-zA-Z0-9]*$"));
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun r = run(args);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(r.outBytes, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+        QStringList keys;
+        collectKeys(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), keys);
+        EXPECT_FALSE(keys.isEmpty());
+        for (const QString& key : keys)
+            EXPECT_TRUE(camelCase.match(key).hasMatch()) << key.toStdString();
+    }
+}
+
+TEST_F(Cli, EveryCommandReadsALibraryCutShortWithTrailingBytesOrDuplicates)
+{
+    const BendTypeLibrary three = sample(); // H51, 7, A1
+    const QByteArray whole(three.data(), three.byteSize());
+    BendTypeLibrary twice = sample();
+    twice.append(sample()[1]);
+    twice[4].setDimLetters(QStringLiteral("XY")); // the later record is written over the earlier one
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString listed;
+        QString checkLine; // a line check writes
+        int showA1; // exit code of show and printout for A1, the third record
+        qsizetype dumped; // records dump gives
+    };
+    const Case cases[] = {
+        {"cut short in its last record", whole.left(2 * 831 + 400), QStringLiteral("1\tH51\n2\t7\n"),
+            QStringLiteral("problem: 400 bytes after the last whole record are ignored and gone after the next save"),
+            4, 2},
+        {"with trailing bytes", whole + "trailing", QStringLiteral("1\tH51\n2\t7\n3\tA1\n"),
+            QStringLiteral("trailing bytes: 8"), 0, 3},
+        {"with duplicates", QByteArray(twice.data(), twice.byteSize()), QStringLiteral("1\tH51\n2\t7\n3\tA1\n4\tH51\n"),
+            QStringLiteral("problem: code H51 is held by records 1, 4"), 0, 4},
+        {"shorter than a record", whole.left(500), QStringLiteral("1\tH51\n"), QStringLiteral("records: 1"), 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QStringLiteral("lib.dat"), c.bytes);
+        EXPECT_EQ(run({QStringLiteral("list"), file}).out, c.listed);
+        const CliRun checked = run({QStringLiteral("check"), file});
+        EXPECT_TRUE(checked.out.split(u'\n').contains(c.checkLine)) << checked.out.toStdString();
+        EXPECT_EQ(run({QStringLiteral("show"), file, QStringLiteral("A1")}).exitCode, c.showA1);
+        EXPECT_EQ(run({QStringLiteral("printout"), file, QStringLiteral("A1")}).exitCode, c.showA1);
+        const CliRun dumped = run({QStringLiteral("dump"), file});
+        EXPECT_EQ(QJsonDocument::fromJson(dumped.outBytes).array().size(), c.dumped);
+        const CliRun shown = run({QStringLiteral("show"), file, QStringLiteral("H51")});
+        ASSERT_EQ(shown.exitCode, 0);
+        const QString dimLetters = shown.out.section(u'\n', 1, 1).mid(40);
+        EXPECT_EQ(dimLetters, QLatin1StringView(c.dumped == 4 ? "XYD" : "BCD"));
+        const CliRun printed = run({QStringLiteral("printout"), file, QStringLiteral("H51")});
+        EXPECT_TRUE(printed.out.contains(QLatin1StringView(c.dumped == 4 ? "XYD" : "BCD")))
+            << printed.out.toStdString();
+    }
 }
 
 } // namespace

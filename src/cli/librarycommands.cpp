@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,6 +290,28 @@ struct DirectionRun {
     char code[3]; // the first record's code as stored
 };
 
+// Sorts (key << 32 | record), records ascending, by key in two stable passes of 13 bits: a key has 26.
+void sortByKey(std::vector<std::uint64_t>& entries)
+{
+    constexpr int kBits = 13;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    static_assert(2 * kBits >= 26, "a key is its length (2 bits) above three bytes");
+    std::vector<std::uint64_t> other(entries.size());
+    std::vector<std::size_t> starts(kBuckets);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = 32 + pass * kBits;
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const std::uint64_t e : entries)
+            ++starts[e >> shift & (kBuckets - 1)];
+        std::size_t sum = 0;
+        for (std::size_t& start : starts)
+            sum += std::exchange(start, sum);
+        for (const std::uint64_t e : entries)
+            other[starts[e >> shift & (kBuckets - 1)]++] = e;
+        entries.swap(other);
+    }
+}
+
 // Problems of one kind listed before the rest is only counted: a damaged library of a million records
 // would otherwise give millions of lines, and hold them all.
 constexpr std::size_t kMostDirectionRuns = 1000;
@@ -306,9 +329,11 @@ CheckResult checkLibrary(LibraryReader& reader)
     int lastOver = 0;
     bool firstAllZero = true;
     const BendFieldLayout& directionLayout = LayoutOf(BendField::BendDirections);
+    int openRuns = 0;
     const auto close = [&](DirectionRun& run) {
         if (run.first == 0)
             return;
+        --openRuns;
         if (directions.size() < kMostDirectionRuns) {
             directions.push_back(run);
         } else {
@@ -330,8 +355,14 @@ CheckResult checkLibrary(LibraryReader& reader)
         } else {
             keys.push_back(static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(record));
         }
+        const auto* directions = reinterpret_cast<const unsigned char*>(at + directionLayout.offset);
+        bool allInRange = openRuns == 0;
+        for (int n = 0; n < directionLayout.count && allInRange; ++n)
+            allInRange = directions[2 * n + 1] == 0 && directions[2 * n] <= 4;
+        if (allInRange)
+            continue;
         for (int n = 0; n < directionLayout.count; ++n) {
-            const auto* d = reinterpret_cast<const unsigned char*>(at + directionLayout.offset + 2 * n);
+            const unsigned char* d = directions + 2 * n;
             const auto value = static_cast<qint16>(static_cast<quint16>(d[0] | d[1] << 8));
             DirectionRun& run = open[static_cast<std::size_t>(n)];
             if (value >= 0 && value <= 4) {
@@ -344,6 +375,7 @@ CheckResult checkLibrary(LibraryReader& reader)
             }
             close(run);
             run = {record, record, n + 1, value, {at[0], at[1], at[2]}};
+            ++openRuns;
         }
     }
     for (DirectionRun& run : open)
@@ -374,7 +406,7 @@ CheckResult checkLibrary(LibraryReader& reader)
                 problem(run.first, QStringLiteral("records %1-%2 have a blank code").arg(run.first).arg(run.last));
         }
         // Codes held more than once, in order of their first record, found on the codes' raw bytes.
-        std::sort(keys.begin(), keys.end());
+        sortByKey(keys);
         struct Duplicate {
             TypeNameKey key;
             std::vector<int> records;

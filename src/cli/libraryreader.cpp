@@ -3,7 +3,16 @@
 #include "editor/bendtypelibrary.h"
 #include "util/files.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -12,6 +21,44 @@ constexpr qint64 kRecordSize = BendTypeRecord::kSize;
 constexpr qint64 kBlockRecords = 256;
 constexpr qint64 kBlockBytes = kBlockRecords * kRecordSize;
 constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
+
+// A window of mapped records: large enough that mapping costs little, small enough to stay well within the
+// memory budget.
+constexpr qint64 kWindowRecords = 10'000;
+
+#ifdef Q_OS_LINUX
+// A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The
+// handler puts zeros there so that the read goes on, and says so; the reader then fails.
+std::atomic<bool> g_cutShort{false};
+struct sigaction g_previousBus;
+
+void onBus(int signal, siginfo_t* info, void* context)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* at = reinterpret_cast<void*>(reinterpret_cast<quintptr>(info->si_addr) & ~quintptr(page - 1));
+    if (info->si_code == BUS_ADRERR
+        && ::mmap(at, static_cast<size_t>(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+            != MAP_FAILED) {
+        g_cutShort = true;
+        return;
+    }
+    ::sigaction(signal, &g_previousBus, nullptr);
+    ::raise(signal);
+    (void)context;
+}
+
+void guardAgainstCutShort()
+{
+    static const bool installed = [] {
+        struct sigaction action { };
+        action.sa_sigaction = onBus;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBus) == 0;
+    }();
+    (void)installed;
+}
+#endif
 
 } // namespace
 
@@ -23,9 +70,56 @@ LibraryReader::LibraryReader(const CliPath& path, Empty empty)
     OpenLibraryFile(path, m_file);
     if (!m_file.isSequential() && m_file.size() - m_file.pos() > kMaxLibraryBytes)
         fail(LibraryTooLargeText(m_file.size() - m_file.pos()));
+#ifdef Q_OS_LINUX
+    if (!m_file.isSequential() && m_file.pos() == 0 && m_file.size() >= kRecordSize) {
+        guardAgainstCutShort();
+        m_mapped = true;
+        m_size = m_file.size();
+    }
+#endif
 }
 
-LibraryReader::~LibraryReader() = default;
+LibraryReader::~LibraryReader()
+{
+    unmap();
+}
+
+void LibraryReader::unmap()
+{
+#ifdef Q_OS_LINUX
+    if (m_map)
+        ::munmap(m_map, static_cast<size_t>(m_mapLength));
+#endif
+    m_map = nullptr;
+    m_records = nullptr;
+    m_recordsLeft = 0;
+}
+
+// Maps the next window of whole records; false when none is left.
+bool LibraryReader::mapNext()
+{
+    unmap();
+    const qint64 whole = m_size / kRecordSize * kRecordSize;
+    if (m_mapAt >= whole)
+        return false;
+#ifdef Q_OS_LINUX
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 length = std::min(kWindowRecords * kRecordSize, whole - m_mapAt);
+    const qint64 start = m_mapAt / page * page;
+    m_mapLength = m_mapAt + length - start;
+    void* map = ::mmap(nullptr, static_cast<size_t>(m_mapLength), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+        m_file.handle(), static_cast<off_t>(start));
+    if (map == MAP_FAILED)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_map = map;
+    m_records = static_cast<const char*>(map) + (m_mapAt - start);
+    m_recordsLeft = length / kRecordSize;
+    m_mapAt += length;
+    return true;
+#else
+    return false;
+#endif
+}
 
 QString LibraryReader::shown() const
 {
@@ -58,6 +152,24 @@ const char* LibraryReader::next()
 {
     if (m_done)
         return nullptr;
+    if (m_mapped) {
+#ifdef Q_OS_LINUX
+        if (g_cutShort)
+            fail(QStringLiteral("the file was cut short while it was read"));
+#endif
+        if (m_recordsLeft == 0 && !mapNext()) {
+            unmap();
+            m_done = true;
+            m_bytes = m_size;
+            m_trailing = m_size % kRecordSize;
+            return nullptr;
+        }
+        --m_recordsLeft;
+        ++m_record;
+        const char* record = m_records;
+        m_records += kRecordSize;
+        return record;
+    }
     if (m_blockBytes - m_at < kRecordSize && !m_atEnd)
         m_atEnd = !fill();
     if (m_blockBytes - m_at >= kRecordSize) {

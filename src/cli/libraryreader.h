@@ -38,12 +38,23 @@ public:
 
 private:
     bool fill();
+    bool mapNext();
+    void unmap();
     [[noreturn]] void fail(const QString& reason) const;
 
     CliPath m_path;
     Empty m_empty;
     QFile m_file;
     std::unique_ptr<char[]> m_block;
+    // A plain file is mapped a window at a time, each released before the next: no copy, and no more of
+    // it resident than a window.
+    bool m_mapped = false;
+    qint64 m_size = 0; // of the mapped file
+    qint64 m_mapAt = 0; // file offset of the next window
+    void* m_map = nullptr;
+    qint64 m_mapLength = 0;
+    const char* m_records = nullptr; // whole records of the current window
+    qint64 m_recordsLeft = 0;
     qint64 m_blockBytes = 0; // bytes in the block
     qint64 m_at = 0; // the next record's offset in the block
     qint64 m_bytes = 0;

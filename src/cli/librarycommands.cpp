@@ -29,6 +29,10 @@ struct ByteForms {
     std::array<Form, 256> shown; // on a terminal: a control character is "?"
     std::array<bool, 256> plain; // printable text
     std::array<char[2], 256> hex;
+    // 0 for ASCII that goes into JSON as it stands; else the bits below.
+    static constexpr unsigned char kEscaped = 1; // plain text, but not as it stands
+    static constexpr unsigned char kNotPlain = 2;
+    std::array<unsigned char, 256> kind;
 
     ByteForms()
     {
@@ -48,6 +52,7 @@ struct ByteForms {
                 set(json[b], QByteArray("\\u00") + digits[u >> 4 & 0xF] + digits[u & 0xF]);
             else
                 set(json[b], utf8);
+            kind[b] = !plain[b] ? kNotPlain : (b >= 0x80 || b == '"' || b == '\\') ? kEscaped : 0;
             hex[b][0] = digits[b >> 4];
             hex[b][1] = digits[b & 0xF];
         }
@@ -126,24 +131,29 @@ void putJson(CliOutput& out, const QString& text)
 //   null                            nothing but NULs
 //   {"text": "text", "fill": "nul"} the text, filled with NULs
 //   {"hex": "..."}                  anything else (a control character, NULs among the text), byte for byte
-char* putElement(char* at, const unsigned char* b, int width)
+char* putElement(char* at, const unsigned char* b, int width, const ByteForms& t)
 {
-    const ByteForms& t = forms();
-    int end = width;
-    while (end > 0 && b[end - 1] == 0)
-        --end;
-    if (end == 0) {
+    unsigned char any = 0;
+    for (int i = 0; i < width; ++i)
+        any |= b[i];
+    if (any == 0) {
         std::memcpy(at, "null", 4);
         return at + 4;
     }
+    int end = width;
+    while (b[end - 1] == 0)
+        --end;
     const bool nulFill = end < width;
     if (!nulFill) {
         while (end > 0 && b[end - 1] == ' ')
             --end;
     }
-    bool plain = true;
-    for (int i = 0; i < end && plain; ++i)
-        plain = t.plain[b[i]];
+    unsigned char kinds = 0;
+    for (int i = 0; i < end; ++i)
+        kinds |= t.kind[b[i]];
+    // Most text is ASCII that JSON takes as it stands.
+    const bool ascii = kinds == 0;
+    const bool plain = (kinds & ByteForms::kNotPlain) == 0;
     if (!plain) {
         std::memcpy(at, "{\"hex\": \"", 9);
         at += 9;
@@ -159,7 +169,12 @@ char* putElement(char* at, const unsigned char* b, int width)
         at += 9;
     }
     *at++ = '"';
-    at = put(at, b, end, t.json);
+    if (ascii) {
+        std::memcpy(at, b, static_cast<size_t>(end));
+        at += end;
+    } else {
+        at = put(at, b, end, t.json);
+    }
     *at++ = '"';
     if (nulFill) {
         std::memcpy(at, ", \"fill\": \"nul\"}", 16);
@@ -170,6 +185,10 @@ char* putElement(char* at, const unsigned char* b, int width)
 
 char* putNumber(char* at, long long n)
 {
+    if (n >= 0 && n < 10) {
+        *at++ = static_cast<char>('0' + n);
+        return at;
+    }
     char digits[24];
     int count = 0;
     unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
@@ -204,13 +223,15 @@ constexpr qsizetype kRecordJsonRoom = 2 * kRecordSize + 64 * 20 + 1024;
 
 void putRecord(CliOutput& out, int number, const char* record)
 {
+    const ByteForms& t = forms();
+    const auto& keys = fieldKeys();
     char* at = out.room(kRecordJsonRoom);
     std::memcpy(at, "{\"record\": ", 11);
     at = putNumber(at + 11, number);
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     for (std::size_t f = 0; f < kBendFieldLayouts.size(); ++f) {
         const BendFieldLayout& layout = kBendFieldLayouts[f];
-        const QByteArray& key = fieldKeys()[f];
+        const QByteArray& key = keys[f];
         std::memcpy(at, key.constData(), static_cast<size_t>(key.size()));
         at += key.size();
         const bool list = layout.count > 1;
@@ -225,7 +246,7 @@ void putRecord(CliOutput& out, int number, const char* record)
             if (layout.isInteger)
                 at = putNumber(at, static_cast<qint16>(static_cast<quint16>(element[0] | element[1] << 8)));
             else
-                at = putElement(at, element, layout.width);
+                at = putElement(at, element, layout.width, t);
         }
         if (list)
             *at++ = ']';

@@ -93,18 +93,15 @@ BendTypeRecords FindBendTypeRecords(const CliPath& path, const QString& code)
     LibraryReader reader(path, LibraryReader::Empty::BlankRecord);
     const std::optional<TypeNameKey> key = TypeNameKeyOfText(code);
     BendTypeRecords found;
-    std::vector<BendTypeRecord> records;
-    while (const char* record = reader.next()) {
-        if (!key || TypeNameKeyOfBytes(record, 3) != *key)
-            continue;
-        if (records.empty())
-            found.first = reader.record();
-        records.push_back(BendTypeRecord::fromBytes(record));
-    }
+    std::vector<std::pair<int, BendTypeRecord>> records;
+    if (key)
+        records = reader.recordsWithKey(*key);
     if (records.empty())
         Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(reader.shown(), printable(code)));
+    found.first = records.front().first;
     found.records = BendTypeLibrary(static_cast<int>(records.size()));
-    std::memcpy(found.records.data(), records.data(), records.size() * sizeof(BendTypeRecord));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        found.records[static_cast<int>(i) + 1] = records[i].second;
     return found;
 }
 

@@ -336,6 +336,8 @@ void sortByKey(std::vector<std::uint64_t>& entries)
 // Problems of one kind listed before the rest is only counted: a damaged library of a million records
 // would otherwise give millions of lines, and hold them all.
 constexpr std::size_t kMostDirectionRuns = 1000;
+// How far ahead of the record looked at its successors' bytes are fetched.
+constexpr int kPrefetchRecords = 8;
 
 // From one pass over the library, a block at a time; what is kept grows with the problems found, not with
 // the library (but for the codes' keys, eight bytes a record, which the search for duplicates needs).
@@ -376,6 +378,12 @@ CheckResult checkLibrary(LibraryReader& reader)
         } else {
             keys.push_back(static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(record));
         }
+        // The two lines of a record looked at are far apart, too far for the processor to fetch them ahead
+        // by itself. (A fetch ahead past the end of the block is dropped, never a fault.)
+#if defined(__GNUC__)
+        __builtin_prefetch(at + kPrefetchRecords * kRecordSize);
+        __builtin_prefetch(at + kPrefetchRecords * kRecordSize + directionLayout.offset);
+#endif
         const auto* directions = reinterpret_cast<const unsigned char*>(at + directionLayout.offset);
         bool allInRange = openRuns == 0;
         for (int n = 0; n < directionLayout.count && allInRange; ++n)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -25,6 +26,8 @@ constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kR
 // A window of mapped records: large enough that mapping costs little, small enough to stay well within the
 // memory budget.
 constexpr qint64 kWindowRecords = 10'000;
+// Parts of a search side by side; more only wait for the same memory.
+constexpr qint64 kMostThreads = 8;
 
 #ifdef Q_OS_LINUX
 // A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The
@@ -107,8 +110,9 @@ bool LibraryReader::mapNext()
     const qint64 length = std::min(kWindowRecords * kRecordSize, whole - m_mapAt);
     const qint64 start = m_mapAt / page * page;
     m_mapLength = m_mapAt + length - start;
-    void* map = ::mmap(nullptr, static_cast<size_t>(m_mapLength), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-        m_file.handle(), static_cast<off_t>(start));
+    // Not populated up front: a fault maps the pages around it in one go, which costs less.
+    void* map = ::mmap(
+        nullptr, static_cast<size_t>(m_mapLength), PROT_READ, MAP_PRIVATE, m_file.handle(), static_cast<off_t>(start));
     if (map == MAP_FAILED)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     m_map = map;
@@ -146,6 +150,73 @@ bool LibraryReader::fill()
     m_blockBytes = kept + got;
     m_at = 0;
     return got == kBlockBytes - kept;
+}
+
+std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNameKey key)
+{
+    std::vector<std::pair<int, BendTypeRecord>> found;
+    const qint64 records = m_size / kRecordSize;
+    const int threads = m_mapped && records > 2 * kWindowRecords
+        ? static_cast<int>(std::clamp<qint64>(std::thread::hardware_concurrency(), 1, kMostThreads))
+        : 1;
+    if (threads == 1 || m_record > 0) {
+        while (const char* record = next()) {
+            if (TypeNameKeyOfBytes(record, 3) == key)
+                found.emplace_back(m_record, BendTypeRecord::fromBytes(record));
+        }
+        return found;
+    }
+#ifdef Q_OS_LINUX
+    // Each part maps windows of its own; the parts' finds, in part order, are in file order.
+    std::vector<std::vector<std::pair<int, BendTypeRecord>>> parts(static_cast<std::size_t>(threads));
+    std::vector<QString> errors(static_cast<std::size_t>(threads));
+    const auto search = [&](int part) {
+        const qint64 from = records * part / threads;
+        const qint64 to = records * (part + 1) / threads;
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        for (qint64 at = from; at < to; at += kWindowRecords) {
+            const qint64 count = std::min(kWindowRecords, to - at);
+            const qint64 start = at * kRecordSize / page * page;
+            const qint64 length = (at + count) * kRecordSize - start;
+            void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, m_file.handle(),
+                static_cast<off_t>(start));
+            if (map == MAP_FAILED) {
+                errors[static_cast<std::size_t>(part)] = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            const char* first = static_cast<const char*>(map) + (at * kRecordSize - start);
+            for (qint64 i = 0; i < count; ++i) {
+                const char* record = first + i * kRecordSize;
+#if defined(__GNUC__)
+                __builtin_prefetch(record + 8 * kRecordSize);
+#endif
+                if (TypeNameKeyOfBytes(record, 3) == key)
+                    parts[static_cast<std::size_t>(part)].emplace_back(
+                        static_cast<int>(at + i + 1), BendTypeRecord::fromBytes(record));
+            }
+            ::munmap(map, static_cast<size_t>(length));
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part)
+        workers.emplace_back(search, part);
+    search(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    if (g_cutShort)
+        fail(QStringLiteral("the file was cut short while it was read"));
+    for (const QString& error : errors) {
+        if (!error.isEmpty())
+            fail(error);
+    }
+    for (auto& part : parts)
+        found.insert(found.end(), part.begin(), part.end());
+    m_done = true;
+    m_record = static_cast<int>(records);
+    m_bytes = m_size;
+    m_trailing = m_size % kRecordSize;
+#endif
+    return found;
 }
 
 const char* LibraryReader::next()

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Reads a library file record by record, in blocks, as the editor reads it: whole records, or for 1 to 830
 // bytes one record that they start, the rest zero; bytes after the last whole record are counted, not
@@ -31,6 +33,11 @@ public:
     qint64 trailingBytes() const { return m_trailing; }
     // 1 to 830 bytes: the start of record 1.
     bool shortFile() const { return m_bytes > 0 && m_bytes < BendTypeRecord::kSize; }
+
+    // In place of `next`, for a reader not yet read from: every record whose code has the key, with its number,
+    // in file order. A large plain file is searched in parts side by side; the first records' bytes are
+    // waiting for memory more than for the processor.
+    std::vector<std::pair<int, BendTypeRecord>> recordsWithKey(TypeNameKey key);
 
     // The library as messages name it: the path given, or "standard input".
     QString shown() const;

@@ -126,6 +126,21 @@ void putJson(CliOutput& out, const QString& text)
     out.commit(at);
 }
 
+// Eight bytes at a time: most of a record is NULs.
+bool allZero(const unsigned char* bytes, int size)
+{
+    std::uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
 // One element of a text field, in the compact lossless form of dump:
 //   "text"                          the text, filled to the element's width with blanks
 //   null                            nothing but NULs
@@ -133,10 +148,7 @@ void putJson(CliOutput& out, const QString& text)
 //   {"hex": "..."}                  anything else (a control character, NULs among the text), byte for byte
 char* putElement(char* at, const unsigned char* b, int width, const ByteForms& t)
 {
-    unsigned char any = 0;
-    for (int i = 0; i < width; ++i)
-        any |= b[i];
-    if (any == 0) {
+    if (allZero(b, width)) {
         std::memcpy(at, "null", 4);
         return at + 4;
     }
@@ -218,6 +230,27 @@ const std::array<QByteArray, kBendFieldLayouts.size()>& fieldKeys()
     return keys;
 }
 
+// Each field as dump gives it when all its bytes are NULs: null, or an array of nulls.
+const std::array<QByteArray, kBendFieldLayouts.size()>& unsetFields()
+{
+    static const auto fields = [] {
+        std::array<QByteArray, kBendFieldLayouts.size()> f;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const int count = kBendFieldLayouts[i].count;
+            if (count == 1) {
+                f[i] = "null";
+                continue;
+            }
+            QByteArrayList nulls;
+            for (int n = 0; n < count; ++n)
+                nulls << "null";
+            f[i] = '[' + nulls.join(", ") + ']';
+        }
+        return f;
+    }();
+    return fields;
+}
+
 // Bytes enough for a record in its longest form: every byte as hex, with keys and brackets.
 constexpr qsizetype kRecordJsonRoom = 2 * kRecordSize + 64 * 20 + 1024;
 
@@ -225,6 +258,7 @@ void putRecord(CliOutput& out, int number, const char* record)
 {
     const ByteForms& t = forms();
     const auto& keys = fieldKeys();
+    const auto& unset = unsetFields();
     char* at = out.room(kRecordJsonRoom);
     std::memcpy(at, "{\"record\": ", 11);
     at = putNumber(at + 11, number);
@@ -235,6 +269,16 @@ void putRecord(CliOutput& out, int number, const char* record)
         std::memcpy(at, key.constData(), static_cast<size_t>(key.size()));
         at += key.size();
         const bool list = layout.count > 1;
+        if (!layout.isInteger) {
+            // A field never set, the most common kind, in one go.
+            const unsigned char* field = bytes + layout.offset;
+            if (allZero(field, layout.count * layout.width)) {
+                const QByteArray& nulls = unset[f];
+                std::memcpy(at, nulls.constData(), static_cast<size_t>(nulls.size()));
+                at += nulls.size();
+                continue;
+            }
+        }
         if (list)
             *at++ = '[';
         for (int n = 0; n < layout.count; ++n) {

@@ -28,6 +28,8 @@ constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kR
 constexpr qint64 kWindowRecords = 10'000;
 // Parts of a search side by side; more only wait for the same memory.
 constexpr qint64 kMostThreads = 8;
+// The windows of parts side by side are smaller: together they stay within a window or two.
+constexpr qint64 kPartWindowRecords = 2'000;
 
 #ifdef Q_OS_LINUX
 // A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The
@@ -174,8 +176,8 @@ std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNa
         const qint64 from = records * part / threads;
         const qint64 to = records * (part + 1) / threads;
         const qint64 page = ::sysconf(_SC_PAGESIZE);
-        for (qint64 at = from; at < to; at += kWindowRecords) {
-            const qint64 count = std::min(kWindowRecords, to - at);
+        for (qint64 at = from; at < to; at += kPartWindowRecords) {
+            const qint64 count = std::min(kPartWindowRecords, to - at);
             const qint64 start = at * kRecordSize / page * page;
             const qint64 length = (at + count) * kRecordSize - start;
             void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, m_file.handle(),

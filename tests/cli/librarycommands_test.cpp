@@ -555,3 +555,38 @@ TEST_F(Cli, EveryCommandReadsALibraryCutShortWithTrailingBytesOrDuplicates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cli, ShowAndPrintoutFindEveryRecordOfTheCodeInALargeLibrary)
+{
+    // 50,000 empty records but three of one code, far apart: the large library is searched in parts, and the
+    // sheet takes the records in file order all the same.
+    const QString path = write(QStringLiteral("large.dat"), QByteArray());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(50'000) * 831));
+        const std::pair<int, const char*> holders[] = {{3, "ABCD"}, {25'001, "XY"}, {49'999, "Z"}};
+        for (const auto& [record, letters] : holders) {
+            BendTypeRecord r;
+            r.setTypeName(QStringLiteral("Q1"));
+            r.setDimLetters(QString::fromLatin1(letters));
+            ASSERT_TRUE(file.seek(qint64(record - 1) * 831));
+            ASSERT_EQ(file.write(r.bytes().data(), 831), 831);
+        }
+    }
+    const CliRun shown = run({QStringLiteral("show"), QStringLiteral("--json"), path, QStringLiteral("q1")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errLines.join(u'\n').toStdString();
+    const QJsonObject sheet = QJsonDocument::fromJson(shown.outBytes).object();
+    EXPECT_EQ(sheet[u"record"].toInt(), 3);
+    // Each later record written over the one before: Z over XY over ABCD.
+    EXPECT_EQ(sheet[u"lines"][1][u"value"].toString(), QStringLiteral("ZYCD"));
+    const CliRun printed = run({QStringLiteral("printout"), path, QStringLiteral("Q1")});
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_TRUE(printed.out.contains(QStringLiteral("ZYCD")));
+    EXPECT_EQ(run({QStringLiteral("show"), path, QStringLiteral("Q2")}).exitCode, 4);
+    EXPECT_EQ(run({QStringLiteral("dump"), path, QStringLiteral("--code=Q1")}).out.count(u'\n'), 5);
+}
+
+} // namespace

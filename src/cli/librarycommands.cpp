@@ -195,26 +195,6 @@ char* putElement(char* at, const unsigned char* b, int width, const ByteForms& t
     return at;
 }
 
-char* putNumber(char* at, long long n)
-{
-    if (n >= 0 && n < 10) {
-        *at++ = static_cast<char>('0' + n);
-        return at;
-    }
-    char digits[24];
-    int count = 0;
-    unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    do {
-        digits[count++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (n < 0)
-        *at++ = '-';
-    while (count > 0)
-        *at++ = digits[--count];
-    return at;
-}
-
 // The JSON keys of the fields: their names with a small first letter.
 const std::array<QByteArray, kBendFieldLayouts.size()>& fieldKeys()
 {
@@ -261,7 +241,7 @@ void putRecord(CliOutput& out, int number, const char* record)
     const auto& unset = unsetFields();
     char* at = out.room(kRecordJsonRoom);
     std::memcpy(at, "{\"record\": ", 11);
-    at = putNumber(at + 11, number);
+    at = PutDecimal(at + 11, number);
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     for (std::size_t f = 0; f < kBendFieldLayouts.size(); ++f) {
         const BendFieldLayout& layout = kBendFieldLayouts[f];
@@ -288,7 +268,7 @@ void putRecord(CliOutput& out, int number, const char* record)
             }
             const unsigned char* element = bytes + layout.offset + n * layout.width;
             if (layout.isInteger)
-                at = putNumber(at, static_cast<qint16>(static_cast<quint16>(element[0] | element[1] << 8)));
+                at = PutDecimal(at, static_cast<qint16>(static_cast<quint16>(element[0] | element[1] << 8)));
             else
                 at = putElement(at, element, layout.width, t);
         }
@@ -551,13 +531,13 @@ int RunList(const ListRequest& request, CliStreams io)
             if (reader.record() > 1)
                 *at++ = ',';
             std::memcpy(at, "\n  {\"record\": ", 14);
-            at = putNumber(at + 14, reader.record());
+            at = PutDecimal(at + 14, reader.record());
             std::memcpy(at, ", \"code\": \"", 11);
             at = put(at + 11, code, size, t.json);
             std::memcpy(at, "\"}", 2);
             at += 2;
         } else {
-            at = putNumber(at, reader.record());
+            at = PutDecimal(at, reader.record());
             *at++ = '\t';
             at = put(at, code, size, t.shown);
             *at++ = '\n';
@@ -578,7 +558,7 @@ int RunShow(const ShowRequest& request, CliStreams io)
         const auto [code, size] = trimmedCode(found.records[1].bytes().data());
         char* at = io.out.room(64);
         std::memcpy(at, "{\"record\": ", 11);
-        at = putNumber(at + 11, found.first);
+        at = PutDecimal(at + 11, found.first);
         std::memcpy(at, ", \"code\": \"", 11);
         at = put(at + 11, code, size, forms().json);
         std::memcpy(at, "\", \"lines\": [", 13);

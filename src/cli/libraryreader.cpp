@@ -27,9 +27,9 @@ constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kR
 // memory budget.
 constexpr qint64 kWindowRecords = 10'000;
 // Parts of a search side by side; more only wait for the same memory.
-constexpr qint64 kMostThreads = 8;
+constexpr qint64 kMostThreads = 4;
 // The windows of parts side by side are smaller: together they stay within a window or two.
-constexpr qint64 kPartWindowRecords = 2'000;
+constexpr qint64 kPartWindowRecords = 8'000;
 
 #ifdef Q_OS_LINUX
 // A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The

@@ -167,34 +167,13 @@ CliOutput& CliOutput::operator<<(char c)
 
 CliOutput& CliOutput::operator<<(long long n)
 {
-    char* at = room(24);
-    char digits[24];
-    int count = 0;
-    unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    do {
-        digits[count++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (n < 0)
-        *at++ = '-';
-    while (count > 0)
-        *at++ = digits[--count];
-    commit(at);
+    commit(PutDecimal(room(24), n));
     return *this;
 }
 
 CliOutput& CliOutput::operator<<(unsigned long long n)
 {
-    char* at = room(24);
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0)
-        *at++ = digits[--count];
-    commit(at);
+    write(QByteArray::number(n));
     return *this;
 }
 
@@ -232,6 +211,26 @@ CliOutput::operator QTextStream&()
         m_text = std::make_unique<QTextStream>(m_device.get());
     }
     return *m_text;
+}
+
+char* PutDecimal(char* at, long long n)
+{
+    if (n >= 0 && n < 10) {
+        *at++ = static_cast<char>('0' + n);
+        return at;
+    }
+    char digits[24];
+    int count = 0;
+    unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        digits[count++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *at++ = '-';
+    while (count > 0)
+        *at++ = digits[--count];
+    return at;
 }
 
 void PrepareStandardDescriptors()

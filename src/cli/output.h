@@ -75,6 +75,9 @@ private:
     std::unique_ptr<QTextStream> m_text;
 };
 
+// Writes n in decimal at `at`, which has room for 20 bytes; returns the end.
+char* PutDecimal(char* at, long long n);
+
 // Keeps the process's standard descriptors safe to use: one that is closed is given a stand-in that
 // takes no writes, so that no file opened later takes its number and a write to it fails as it should.
 // Also makes a reader that goes away, or a file size limit, a failed write rather than a signal.

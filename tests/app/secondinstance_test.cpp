@@ -87,14 +87,21 @@ TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)
     first.waitForFinished(5000);
 }
 
+// The environment with no display of any kind, and the drives folder given.
+QProcessEnvironment withoutDisplay(const QString& drives)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORDEX_DRIVES"), drives);
+    return env;
+}
+
 TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
 {
     QTemporaryDir drives;
     ASSERT_TRUE(drives.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+    const QProcessEnvironment env = withoutDisplay(drives.path());
     QProcess editor;
     editor.setProcessEnvironment(env);
     editor.start(QStringLiteral(BENDARIO_EXE), {});
@@ -112,10 +119,7 @@ TEST(WithoutADisplay, HelpAndVersionAreAnsweredWithoutStartingTheEditor)
 {
     QTemporaryDir drives;
     ASSERT_TRUE(drives.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+    const QProcessEnvironment env = withoutDisplay(drives.path());
     const std::pair<QStringList, QByteArray> cases[] = {
         {{QStringLiteral("--help")}, "Usage: bendario [options]\n"},
         {{QStringLiteral("-h")}, "Usage: bendario [options]\n"},

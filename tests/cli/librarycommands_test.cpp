@@ -404,29 +404,6 @@ TEST_F(Cli, FileTooLargeForALibraryIsRefused)
 
 namespace {
 
-// Runs bendario-cli with `input` on its standard input, through a pipe.
-CliRun runWithInput(const QString& folder, const QStringList& args, const QByteArray& input)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(BENDARIO_CLI), args);
-    process.write(input);
-    process.closeWriteChannel();
-    CliRun r;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "did not finish";
-        return r;
-    }
-    r.crashed = process.exitStatus() != QProcess::NormalExit;
-    r.exitCode = process.exitCode();
-    r.outBytes = process.readAllStandardOutput();
-    r.out = QString::fromUtf8(r.outBytes);
-    r.errLines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-    return r;
-}
-
 TEST_F(Cli, ADashReadsTheLibraryFromStandardInput)
 {
     // Larger than a pipe holds at once, and with a problem for check to find.
@@ -452,7 +429,7 @@ TEST_F(Cli, ADashReadsTheLibraryFromStandardInput)
         QStringList fromInput = command;
         fromInput.insert(1, QStringLiteral("-"));
         const CliRun expected = run(fromFile);
-        const CliRun got = runWithInput(dir.path(), fromInput, bytes);
+        const CliRun got = runCli(fromInput, {}, &bytes);
         EXPECT_EQ(got.exitCode, expected.exitCode);
         EXPECT_TRUE(got.errLines.isEmpty()) << got.errLines.join(u'\n').toStdString();
         if (command.first() == u"printout") // its heading holds the minute it was made
@@ -460,8 +437,7 @@ TEST_F(Cli, ADashReadsTheLibraryFromStandardInput)
         else
             EXPECT_EQ(got.out, expected.out);
     }
-    const CliRun missing
-        = runWithInput(dir.path(), {QStringLiteral("show"), QStringLiteral("-"), QStringLiteral("Q")}, bytes);
+    const CliRun missing = runCli({QStringLiteral("show"), QStringLiteral("-"), QStringLiteral("Q")}, {}, &bytes);
     EXPECT_EQ(missing.exitCode, 4);
     EXPECT_EQ(missing.errLines, QStringList{QStringLiteral("bendario-cli show: standard input holds no bend type Q")});
 }

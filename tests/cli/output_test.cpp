@@ -133,6 +133,10 @@ TEST_F(Output, AReaderThatGoesAwayEndsItQuietly)
         // A pipe of our own: QProcess keeps reading its own after closing the channel.
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
+        // With nothing to read first the reader is gone before the tool starts: its whole output would
+        // otherwise fit in the pipe and could be written before the close.
+        if (c.readFirst == 0)
+            ::close(pipe[0]);
         QProcess process;
         process.setChildProcessModifier([pipe] {
             ::dup2(pipe[1], STDOUT_FILENO);
@@ -144,14 +148,15 @@ TEST_F(Output, AReaderThatGoesAwayEndsItQuietly)
         ASSERT_TRUE(process.waitForStarted());
         qint64 read = 0;
         char buffer[65536];
-        while (read < c.readFirst) {
+        while (c.readFirst > 0 && read < c.readFirst) {
             const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
             if (got <= 0)
                 break;
             read += got;
         }
         EXPECT_GE(read, c.readFirst);
-        ::close(pipe[0]);
+        if (c.readFirst > 0)
+            ::close(pipe[0]);
         const Ended e = ended(process);
         EXPECT_FALSE(e.crashed) << "ended by a signal";
         EXPECT_EQ(e.exitCode, 5);

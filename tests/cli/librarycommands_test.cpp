@@ -11,10 +11,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -563,6 +565,42 @@ TEST_F(Cli, ShowAndPrintoutFindEveryRecordOfTheCodeInALargeLibrary)
     EXPECT_TRUE(printed.out.contains(QStringLiteral("ZYCD")));
     EXPECT_EQ(run({QStringLiteral("show"), path, QStringLiteral("Q2")}).exitCode, 4);
     EXPECT_EQ(run({QStringLiteral("dump"), path, QStringLiteral("--code=Q1")}).out.count(u'\n'), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cli, ALibraryCutShortWhileItIsReadIsAReadFailureNotACrash)
+{
+    const QString path = write(QStringLiteral("shrinking.dat"), QByteArray());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(qint64(150'000) * 831));
+    // The tool's output goes to a pipe that is not read at first: it waits there, in the first part of the
+    // file, while the file is cut short under it.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    QProcess process;
+    process.setChildProcessModifier([pipe] {
+        ::dup2(pipe[1], STDOUT_FILENO);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+    });
+    process.start(QStringLiteral(BENDARIO_CLI), {QStringLiteral("dump"), path});
+    ::close(pipe[1]);
+    ASSERT_TRUE(process.waitForStarted());
+    char buffer[65536];
+    ASSERT_GT(::read(pipe[0], buffer, 4096), 0);
+    QThread::msleep(300);
+    ASSERT_TRUE(file.resize(0));
+    while (::read(pipe[0], buffer, sizeof buffer) > 0) { }
+    ::close(pipe[0]);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+        QStringLiteral("bendario-cli dump: cannot read %1: the file was cut short while it was read\n").arg(path));
 }
 
 } // namespace

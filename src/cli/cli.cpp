@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/libraryreader.h"
 #include "platform/hostpaths.h"
 #include "setup/interpretsetup.h"
 #include "setup/setupstore.h"
@@ -10,6 +11,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 QString printable(const QString& text, bool keepPageBreaks)
 {
@@ -66,6 +71,11 @@ CliPath InstalledLibraryPath()
 
 void OpenLibraryFile(const CliPath& path, QFile& file)
 {
+    if (path.given == u"-") {
+        if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
+            Fail(kExitUnreadable, QStringLiteral("cannot read standard input: %1").arg(file.errorString()));
+        return;
+    }
     const QFileInfo fileInfo(path.host);
     if (!fileInfo.exists())
         Fail(kExitUnreadable, path.shown() + QStringLiteral(": no such file"));
@@ -78,23 +88,21 @@ void OpenLibraryFile(const CliPath& path, QFile& file)
         Fail(kExitUnreadable, QStringLiteral("cannot open %1: %2").arg(path.shown(), file.errorString()));
 }
 
-LibraryFile ReadLibraryFile(const CliPath& path)
+BendTypeRecords FindBendTypeRecords(const CliPath& path, const QString& code)
 {
-    QFile file;
-    OpenLibraryFile(path, file);
-    LibraryFile loaded{path, {}, {}};
-    QString why;
-    if (!ReadBendTypeLibrary(file, loaded.library, &why, &loaded.info))
-        Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(path.shown(), printable(why)));
-    return loaded;
-}
-
-int FindBendType(const LibraryFile& file, const QString& code)
-{
-    const int record = file.library.find(code);
-    if (record == 0)
-        Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(file.path.shown(), printable(code)));
-    return record;
+    LibraryReader reader(path, LibraryReader::Empty::BlankRecord);
+    const std::optional<TypeNameKey> key = TypeNameKeyOfText(code);
+    BendTypeRecords found;
+    std::vector<std::pair<int, BendTypeRecord>> records;
+    if (key)
+        records = reader.recordsWithKey(*key);
+    if (records.empty())
+        Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(reader.shown(), printable(code)));
+    found.first = records.front().first;
+    found.records = BendTypeLibrary(static_cast<int>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        found.records[static_cast<int>(i) + 1] = records[i].second;
+    return found;
 }
 
 QString CodeArgument(const QString& given)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cli/output.h"
 #include "editor/bendtypelibrary.h"
 
 #include <QString>
-#include <QTextStream>
 
 class QFile;
 
@@ -20,8 +20,8 @@ enum CliExit : int {
 };
 
 struct CliStreams {
-    QTextStream& out;
-    QTextStream& err;
+    CliOutput& out;
+    CliOutput& err;
 };
 
 // Why a command stops. main writes it as one line on standard error, "bendario-cli COMMAND: message",
@@ -56,19 +56,18 @@ CliPath ResolveCliPath(const QString& given);
 // found through PARMSDRV.TXT on drive C. Nothing is merged or written and no question is asked.
 CliPath InstalledLibraryPath();
 
-struct LibraryFile {
-    CliPath path;
-    BendTypeLibrary library;
-    LibraryReadInfo info;
-};
-
-// Opens a library file for reading, refusing what is no file. Fails with kExitUnreadable.
+// Opens a library file for reading, refusing what is no file; "-" is standard input. Fails with
+// kExitUnreadable.
 void OpenLibraryFile(const CliPath& path, QFile& file);
-// Reads a library file whole, as the editor reads it. Fails with kExitUnreadable.
-LibraryFile ReadLibraryFile(const CliPath& path);
 
-// The first record holding `code`; fails with kExitNotFound when none does.
-int FindBendType(const LibraryFile& file, const QString& code);
+// The records of one bend type code, read through the library in one pass.
+struct BendTypeRecords {
+    int first = 0; // the first record holding the code
+    // Every record holding the code, in file order, as the editor fills its sheet from them.
+    BendTypeLibrary records;
+};
+// Fails with kExitNotFound when no record holds the code, kExitUnreadable when the library cannot be read.
+BendTypeRecords FindBendTypeRecords(const CliPath& path, const QString& code);
 
 // A bend type code of the command line, trimmed; fails with kExitUsage when it is blank.
 QString CodeArgument(const QString& given);

@@ -99,7 +99,7 @@ QString CliCommand::usage() const
     return QStringLiteral("bendario-cli ") + name + u' ' + synopsis;
 }
 
-std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, QTextStream& out)
+std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, CliOutput& out)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -170,6 +170,8 @@ QString ToolHelp(const QList<CliCommand>& commands)
         QStringLiteral("the command line is wrong (unknown command or option, a missing argument)"));
     text += helpEntry(QStringLiteral("3"), QStringLiteral("an input file is missing or cannot be read"));
     text += helpEntry(QStringLiteral("4"), QStringLiteral("the library holds no bend type of the code asked for"));
-    text += helpEntry(QStringLiteral("5"), QStringLiteral("the output could not be written"));
+    text += helpEntry(QStringLiteral("5"),
+        QStringLiteral("the output could not be written: a full disk, a closed standard output, or a reader of "
+                       "the output that went away (then nothing is said)"));
     return text;
 }

@@ -52,7 +52,7 @@ struct CliCommand {
 
 // The command's arguments, or nothing when --help was asked for and its help has been written to `out`.
 // A wrong command line fails with kExitUsage.
-std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, QTextStream& out);
+std::optional<CliArguments> ParseCommandLine(const CliCommand& command, const QStringList& args, CliOutput& out);
 
 QString CommandHelp(const CliCommand& command);
 QString ToolHelp(const QList<CliCommand>& commands);

@@ -13,7 +13,7 @@ const CliOption kInstalledOption{{QStringLiteral("installed")},
 const CliOption kJsonOption{{QStringLiteral("json")}, QStringLiteral("write JSON in place of text"), {}};
 const std::pair<QString, QString> kFileArgument{QStringLiteral("FILE"),
     QStringLiteral("a bend type library file (a suite path such as C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT, or a "
-                   "path of this host)")};
+                   "path of this host); - reads it from standard input")};
 const std::pair<QString, QString> kCodeArgument{
     QStringLiteral("CODE"), QStringLiteral("a bend type code; case and blanks at either end do not count")};
 const QString kPdfDescription
@@ -149,7 +149,10 @@ const QList<CliCommand>& CliCommands()
                            "prompt in columns 1 to 40, value from column 41."),
             {kFileArgument, kCodeArgument}, {kInstalledOption, kJsonOption}, show},
         {QStringLiteral("dump"), QStringLiteral("[options] FILE"), QStringLiteral("every record as JSON"),
-            QStringLiteral("Writes every record, or those of one code, as JSON: each text field trimmed and raw."),
+            QStringLiteral("Writes every record, or those of one code, as JSON, one record a line, each field under "
+                           "its name with a small first letter. A text element is \"text\" filled with blanks, null "
+                           "for nothing but NULs, {\"text\": \"text\", \"fill\": \"nul\"} filled with NULs, or "
+                           "{\"hex\": \"...\"} byte for byte for anything else; bendDirections are numbers."),
             {kFileArgument},
             {kInstalledOption,
                 {{QStringLiteral("code")}, QStringLiteral("only the records of this code"), QStringLiteral("CODE")}},
@@ -157,7 +160,8 @@ const QList<CliCommand>& CliCommands()
         {QStringLiteral("check"), QStringLiteral("[options] FILE"),
             QStringLiteral("look for problems; exit 0 when there are none, 1 when there are"),
             QStringLiteral("Looks for problems in a library file as the editor reads it: a length that is not a "
-                           "whole number of records, blank and repeated codes, bend directions outside 0 to 4."),
+                           "whole number of records, blank and repeated codes, bend directions outside 0 to 4. Runs of "
+                           "neighbouring records are named as ranges (records 1-40000)."),
             {kFileArgument}, {kInstalledOption, kJsonOption}, check},
         {QStringLiteral("report"), QStringLiteral("[options] FILE --pdf OUT"),
             QStringLiteral("print a text report to a PDF file"),

@@ -52,6 +52,11 @@ struct PrintoutRequest {
     bool ruling = true;
 };
 int RunPrintout(const PrintoutRequest& request, CliStreams io);
+// The printout to a PDF. It and RunReport draw text, which only the PDF writer's program can: in
+// bendario-cli they hand the whole command line over to it.
+int RunPrintoutPdf(const PrintoutRequest& request, CliStreams io);
+// The printout's lines, and the code as the library spells it.
+QStringList PrintoutLines(const PrintoutRequest& request, QString& code);
 
 // The commands in the order the tool's help lists them.
 const QList<CliCommand>& CliCommands();

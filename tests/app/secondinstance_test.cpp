@@ -87,14 +87,21 @@ TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)
     first.waitForFinished(5000);
 }
 
+// The environment with no display of any kind, and the drives folder given.
+QProcessEnvironment withoutDisplay(const QString& drives)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORDEX_DRIVES"), drives);
+    return env;
+}
+
 TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
 {
     QTemporaryDir drives;
     ASSERT_TRUE(drives.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
+    const QProcessEnvironment env = withoutDisplay(drives.path());
     QProcess editor;
     editor.setProcessEnvironment(env);
     editor.start(QStringLiteral(BENDARIO_EXE), {});
@@ -104,6 +111,33 @@ TEST(WithoutADisplay, TheEditorSaysSoInOneLine)
     const QByteArray said = editor.readAllStandardError();
     EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("needs a graphical session")) << said.toStdString();
+    EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+        << "nothing touched";
+}
+
+TEST(WithoutADisplay, HelpAndVersionAreAnsweredWithoutStartingTheEditor)
+{
+    QTemporaryDir drives;
+    ASSERT_TRUE(drives.isValid());
+    const QProcessEnvironment env = withoutDisplay(drives.path());
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{QStringLiteral("--help")}, "Usage: bendario [options]\n"},
+        {{QStringLiteral("-h")}, "Usage: bendario [options]\n"},
+        {{QStringLiteral("--version")}, "bendario "},
+    };
+    for (const auto& [args, start] : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.start(QStringLiteral(BENDARIO_EXE), args);
+        ASSERT_TRUE(editor.waitForFinished(20000));
+        EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(editor.exitCode(), 0);
+        const QByteArray out = editor.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(start)) << out.toStdString();
+        EXPECT_TRUE(out.endsWith('\n'));
+        EXPECT_TRUE(editor.readAllStandardError().isEmpty());
+    }
     EXPECT_EQ(QDir(drives.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
         << "nothing touched";
 }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,46 @@ TEST_F(CommandLine, NoPdfIsWrittenToATerminal)
         QStringLiteral("bendario-cli report: standard output is a terminal; redirect it, or give --pdf a file name")))
         << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("%PDF")));
+}
+
+} // namespace
+
+namespace {
+
+// The shared libraries a running bendario-cli has loaded, once it waits for its standard input.
+QString loadedWhileWaiting(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(BENDARIO_CLI), args);
+    if (!process.waitForStarted())
+        return {};
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(process.processId());
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    QString loaded;
+    for (int i = 0; i < 200; ++i) {
+        QFile statFile(stat);
+        const bool asleep = statFile.open(QIODevice::ReadOnly) && statFile.readAll().contains(") S ");
+        QFile mapsFile(maps);
+        if (asleep && mapsFile.open(QIODevice::ReadOnly)) {
+            loaded = QString::fromUtf8(mapsFile.readAll());
+            if (loaded.contains(QStringLiteral("libQt6Core")))
+                break;
+        }
+        QThread::msleep(20);
+    }
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return loaded;
+}
+
+TEST(Loading, OnlyThePdfCommandsLoadQtGui)
+{
+    const QString reading = loadedWhileWaiting({QStringLiteral("check"), QStringLiteral("-")});
+    ASSERT_TRUE(reading.contains(QStringLiteral("libQt6Core"))) << "the tool did not wait for its input";
+    EXPECT_FALSE(reading.contains(QStringLiteral("libQt6Gui")));
+    const QString drawing = loadedWhileWaiting(
+        {QStringLiteral("printout"), QStringLiteral("-"), QStringLiteral("H51"), QStringLiteral("--pdf=x.pdf")});
+    EXPECT_TRUE(drawing.contains(QStringLiteral("libQt6Gui")));
 }
 
 } // namespace

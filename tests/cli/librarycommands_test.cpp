@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "editor/bendtypelibrary.h"
+#include "util/codepage.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +74,46 @@ TEST_F(Cli, ShowGivesTheSheetAsTheEditorShowsIt)
     EXPECT_EQ(lines[66], QString());
 }
 
-TEST_F(Cli, DumpGivesEveryFieldTrimmedAndRaw)
+// One element of dump's form back to its bytes: a string is blank-filled text, null all NULs, {text, fill:
+// nul} NUL-filled text, {hex} the bytes themselves.
+QByteArray elementBytes(const QJsonValue& value, int width)
+{
+    if (value.isNull())
+        return QByteArray(width, '\0');
+    if (value.isString())
+        return EncodeWindows1252(value.toString()).leftJustified(width, ' ');
+    const QJsonObject object = value.toObject();
+    if (object.contains(u"hex"))
+        return QByteArray::fromHex(object[u"hex"].toString().toLatin1());
+    EXPECT_EQ(object[u"fill"].toString(), QStringLiteral("nul"));
+    return EncodeWindows1252(object[u"text"].toString()).leftJustified(width, '\0');
+}
+
+// The record's 831 bytes from its dump.
+QByteArray recordBytes(const QJsonObject& dumped)
+{
+    QByteArray bytes(831, '\0');
+    for (const BendFieldLayout& layout : kBendFieldLayouts) {
+        QString key = QLatin1StringView(layout.name);
+        key[0] = key[0].toLower();
+        const QJsonValue value = dumped[key];
+        for (int n = 0; n < layout.count; ++n) {
+            const QJsonValue element = layout.count > 1 ? value.toArray()[n] : value;
+            QByteArray part;
+            if (layout.isInteger) {
+                const auto v = static_cast<quint16>(element.toInt());
+                part = QByteArray(1, static_cast<char>(v & 0xFF)) + static_cast<char>(v >> 8);
+            } else {
+                part = elementBytes(element, layout.width);
+            }
+            EXPECT_EQ(part.size(), layout.width) << layout.name;
+            bytes.replace(layout.offset + n * layout.width, layout.width, part);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(Cli, DumpGivesEachFieldCompactlyAndLosesNothing)
 {
     BendTypeLibrary library = sample();
     library[2].setBendDirection(3, 7);
@@ -80,34 +122,58 @@ TEST_F(Cli, DumpGivesEveryFieldTrimmedAndRaw)
     spare[0] = '\x01';
     spare[153] = '\xFE';
     library[2].setSpare(spare);
+    library[2].setRaw(BendField::LengthFormula, 1, "A+B"); // over NULs: NUL-filled text
+    library[2].setRaw(BendField::LegFormulas, 2, QByteArray("O=B\x01+D"));
+    library[3].setDimLetters(QStringLiteral("\u00e9\u20ac\"\\"));
     library.append(library[2]);
+    QRandomGenerator random(20261230);
+    BendTypeRecord noise;
+    for (char& b : noise.bytes())
+        b = static_cast<char>(random.bounded(256));
+    library.append(noise);
     const QString file = write(QStringLiteral("lib.dat"), library);
 
     const CliRun all = run({QStringLiteral("dump"), file});
     ASSERT_EQ(all.exitCode, 0) << all.errLines.join(u'\n').toStdString();
     QJsonParseError parseError;
-    const QJsonArray records = QJsonDocument::fromJson(all.out.toUtf8(), &parseError).array();
+    const QJsonArray records = QJsonDocument::fromJson(all.outBytes, &parseError).array();
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
-    ASSERT_EQ(records.size(), 4);
+    ASSERT_EQ(records.size(), 5);
     const QJsonObject first = records[0].toObject();
     EXPECT_EQ(first[u"record"].toInt(), 1);
-    EXPECT_EQ(first[u"TypeName"][u"trimmed"].toString(), QStringLiteral("H51"));
-    EXPECT_EQ(first[u"DimLetters"][u"trimmed"].toString(), QStringLiteral("bcd"));
-    EXPECT_EQ(first[u"DimLetters"][u"raw"].toString(), QStringLiteral("bcd         "));
-    EXPECT_EQ(first[u"LengthFormula"][u"raw"].toString(), QString(20, u'\0'));
-    EXPECT_EQ(first[u"BendDeducts"].toArray().size(), 10);
-    EXPECT_EQ(first[u"BendDeducts"][9][u"trimmed"].toString(), QStringLiteral(".5*J"));
-    EXPECT_EQ(first[u"TagDimPlacements"].toArray().size(), 15);
+    EXPECT_EQ(first[u"typeName"], QStringLiteral("H51"));
+    EXPECT_EQ(first[u"dimLetters"], QStringLiteral("bcd"));
+    EXPECT_TRUE(first[u"lengthFormula"].isNull());
+    EXPECT_TRUE(first[u"spare"].isNull());
+    EXPECT_EQ(first[u"bendDeducts"].toArray().size(), 10);
+    EXPECT_EQ(first[u"bendDeducts"][9], QStringLiteral(".5*J"));
+    EXPECT_EQ(first[u"tagDimPlacements"].toArray().size(), 15);
+    const QJsonObject second = records[1].toObject();
+    EXPECT_EQ(second[u"lengthFormula"].toObject(),
+        QJsonObject(
+            {{QStringLiteral("text"), QStringLiteral("A+B")}, {QStringLiteral("fill"), QStringLiteral("nul")}}));
+    EXPECT_EQ(second[u"legFormulas"][1].toObject().keys(), QStringList{QStringLiteral("hex")});
+    EXPECT_EQ(second[u"spare"][u"hex"].toString(), QString::fromLatin1(spare.toHex()));
+    EXPECT_EQ(second[u"bendDirections"].toArray(), QJsonArray({0, 0, 7, -2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(records[2][u"dimLetters"], QStringLiteral("\u00e9\u20ac\"\\"));
+    // Old names are gone: one key style throughout.
+    EXPECT_FALSE(first.contains(u"TypeName"));
+    // Every byte of every record, the noise included, comes back from its dump.
+    for (int i = 1; i <= library.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recordBytes(records[i - 1].toObject()), QByteArray(library[i].bytes().data(), 831));
+    }
+    // A record of plain text is text to read: each NUL is not spelt out.
+    EXPECT_FALSE(all.out.contains(QStringLiteral("\\u0000")));
+    EXPECT_LT(all.outBytes.size(), 5 * 831 * 2);
 
     const CliRun one = run({QStringLiteral("dump"), file, QStringLiteral("--code"), QStringLiteral(" 7 ")});
     ASSERT_EQ(one.exitCode, 0);
-    const QJsonArray sevens = QJsonDocument::fromJson(one.out.toUtf8()).array();
+    const QJsonArray sevens = QJsonDocument::fromJson(one.outBytes).array();
     ASSERT_EQ(sevens.size(), 2);
     EXPECT_EQ(sevens[0][u"record"].toInt(), 2);
     EXPECT_EQ(sevens[1][u"record"].toInt(), 4);
-    EXPECT_EQ(sevens[0][u"Hooks"][1][u"raw"].toString(), QStringLiteral("G90 "));
-    EXPECT_EQ(sevens[0][u"BendDirections"].toArray(), QJsonArray({0, 0, 7, -2, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(sevens[0][u"Spare"].toString(), QString::fromLatin1(spare.toHex()));
+    EXPECT_EQ(sevens[0][u"hooks"][1], QStringLiteral("G90"));
 }
 
 TEST_F(Cli, CheckFindsEachKindOfProblem)
@@ -121,6 +187,16 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
     direction[3].setBendDirection(2, 7);
     direction[3].setBendDirection(5, -1);
 
+    // Runs of records are named as ranges.
+    BendTypeLibrary runs(6);
+    for (int i : {1, 2, 3, 5})
+        runs[i].setTypeName(QStringLiteral("H51"));
+    for (int i : {1, 2, 3})
+        runs[i].setBendDirection(2, 7);
+    runs[6].setTypeName(QStringLiteral("Z7"));
+    BendTypeLibrary many(60);
+    for (int i = 1; i <= 60; ++i)
+        many[i].setTypeName(i % 2 ? QStringLiteral("M") : QStringLiteral("N%1").arg(i));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -154,6 +230,15 @@ TEST_F(Cli, CheckFindsEachKindOfProblem)
                 QStringLiteral(
                     "problem: 3 bytes after the last whole record are ignored and gone after the next save")}},
         {"twice", bytesOf(twice), 1, {QStringLiteral("problem: code H51 is held by records 1, 4")}},
+        {"runs", bytesOf(runs), 1,
+            {QStringLiteral("problem: record 4 has a blank code"),
+                QStringLiteral("problem: code H51 is held by records 1-3, 5"),
+                QStringLiteral("problem: records 1-3 bend direction 2 is 7, outside 0 to 4"),
+                QStringLiteral("3 problems found")}},
+        {"blank run", QByteArray(831 * 40000, '\0'), 1, {QStringLiteral("problem: records 1-40000 have a blank code")}},
+        {"many holders", bytesOf(many), 1,
+            {QStringLiteral("problem: code M is held by records 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, "
+                            "29, 31, 33, 35, 37, 39 and 10 more")}},
         {"blank", bytesOf(blank), 1, {QStringLiteral("problem: record 2 has a blank code")}},
         {"direction", bytesOf(direction), 1,
             {QStringLiteral("problem: record 3 (A1) bend direction 2 is 7, outside 0 to 4"),
@@ -315,6 +400,207 @@ TEST_F(Cli, FileTooLargeForALibraryIsRefused)
     EXPECT_EQ(r.exitCode, 3);
     ASSERT_EQ(r.errLines.size(), 1);
     EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("too large"))) << r.errLines[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cli, ADashReadsTheLibraryFromStandardInput)
+{
+    // Larger than a pipe holds at once, and with a problem for check to find.
+    BendTypeLibrary library(200);
+    for (int i = 1; i <= library.count(); ++i)
+        library[i].setTypeName(QStringLiteral("K%1").arg(i % 150));
+    library[7].setDimLetters(QStringLiteral("ABC"));
+    const QByteArray bytes = QByteArray(library.data(), library.byteSize()) + "tail";
+    const QString file = write(QStringLiteral("lib.dat"), bytes);
+    const QList<QStringList> commands = {
+        {QStringLiteral("list")},
+        {QStringLiteral("list"), QStringLiteral("--json")},
+        {QStringLiteral("show"), QStringLiteral("k7")},
+        {QStringLiteral("dump")},
+        {QStringLiteral("dump"), QStringLiteral("--code=K7")},
+        {QStringLiteral("check")},
+        {QStringLiteral("printout"), QStringLiteral("K7")},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        QStringList fromFile = command;
+        fromFile.insert(1, file);
+        QStringList fromInput = command;
+        fromInput.insert(1, QStringLiteral("-"));
+        const CliRun expected = run(fromFile);
+        const CliRun got = runCli(fromInput, {}, &bytes);
+        EXPECT_EQ(got.exitCode, expected.exitCode);
+        EXPECT_TRUE(got.errLines.isEmpty()) << got.errLines.join(u'\n').toStdString();
+        if (command.first() == u"printout") // its heading holds the minute it was made
+            EXPECT_EQ(got.out.section(u'\n', 1), expected.out.section(u'\n', 1));
+        else
+            EXPECT_EQ(got.out, expected.out);
+    }
+    const CliRun missing = runCli({QStringLiteral("show"), QStringLiteral("-"), QStringLiteral("Q")}, {}, &bytes);
+    EXPECT_EQ(missing.exitCode, 4);
+    EXPECT_EQ(missing.errLines, QStringList{QStringLiteral("bendario-cli show: standard input holds no bend type Q")});
+}
+
+// Every key of a JSON value, at any depth.
+void collectKeys(const QJsonValue& value, QStringList& keys)
+{
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            collectKeys(v, keys);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            keys << it.key();
+            collectKeys(it.value(), keys);
+        }
+    }
+}
+
+TEST_F(Cli, EveryJsonKeyIsCamelCase)
+{
+    BendTypeLibrary library = sample();
+    library.append(library[1]);
+    library[2].setRaw(BendField::LengthFormula, 1, "A+B");
+    library[3].setRaw(BendField::DimLetters, 1, QByteArray("\x01\x02", 2));
+    const QString file = write(QStringLiteral("lib.dat"), library, "xy");
+    const QList<QStringList> commands = {
+        {QStringLiteral("list"), QStringLiteral("--json"), file},
+        {QStringLiteral("show"), QStringLiteral("--json"), file, QStringLiteral("H51")},
+        {QStringLiteral("dump"), file},
+        {QStringLiteral("check"), QStringLiteral("--json"), file},
+    };
+    const QRegularExpression camelCase(QStringLiteral("^[a-z][a-zA-Z0-9]*$"));
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun r = run(args);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(r.outBytes, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+        QStringList keys;
+        collectKeys(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), keys);
+        EXPECT_FALSE(keys.isEmpty());
+        for (const QString& key : keys)
+            EXPECT_TRUE(camelCase.match(key).hasMatch()) << key.toStdString();
+    }
+}
+
+TEST_F(Cli, EveryCommandReadsALibraryCutShortWithTrailingBytesOrDuplicates)
+{
+    const BendTypeLibrary three = sample(); // H51, 7, A1
+    const QByteArray whole(three.data(), three.byteSize());
+    BendTypeLibrary twice = sample();
+    twice.append(sample()[1]);
+    twice[4].setDimLetters(QStringLiteral("XY")); // the later record is written over the earlier one
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString listed;
+        QString checkLine; // a line check writes
+        int showA1; // exit code of show and printout for A1, the third record
+        qsizetype dumped; // records dump gives
+    };
+    const Case cases[] = {
+        {"cut short in its last record", whole.left(2 * 831 + 400), QStringLiteral("1\tH51\n2\t7\n"),
+            QStringLiteral("problem: 400 bytes after the last whole record are ignored and gone after the next save"),
+            4, 2},
+        {"with trailing bytes", whole + "trailing", QStringLiteral("1\tH51\n2\t7\n3\tA1\n"),
+            QStringLiteral("trailing bytes: 8"), 0, 3},
+        {"with duplicates", QByteArray(twice.data(), twice.byteSize()), QStringLiteral("1\tH51\n2\t7\n3\tA1\n4\tH51\n"),
+            QStringLiteral("problem: code H51 is held by records 1, 4"), 0, 4},
+        {"shorter than a record", whole.left(500), QStringLiteral("1\tH51\n"), QStringLiteral("records: 1"), 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QStringLiteral("lib.dat"), c.bytes);
+        EXPECT_EQ(run({QStringLiteral("list"), file}).out, c.listed);
+        const CliRun checked = run({QStringLiteral("check"), file});
+        EXPECT_TRUE(checked.out.split(u'\n').contains(c.checkLine)) << checked.out.toStdString();
+        EXPECT_EQ(run({QStringLiteral("show"), file, QStringLiteral("A1")}).exitCode, c.showA1);
+        EXPECT_EQ(run({QStringLiteral("printout"), file, QStringLiteral("A1")}).exitCode, c.showA1);
+        const CliRun dumped = run({QStringLiteral("dump"), file});
+        EXPECT_EQ(QJsonDocument::fromJson(dumped.outBytes).array().size(), c.dumped);
+        const CliRun shown = run({QStringLiteral("show"), file, QStringLiteral("H51")});
+        ASSERT_EQ(shown.exitCode, 0);
+        const QString dimLetters = shown.out.section(u'\n', 1, 1).mid(40);
+        EXPECT_EQ(dimLetters, QLatin1StringView(c.dumped == 4 ? "XYD" : "BCD"));
+        const CliRun printed = run({QStringLiteral("printout"), file, QStringLiteral("H51")});
+        EXPECT_TRUE(printed.out.contains(QLatin1StringView(c.dumped == 4 ? "XYD" : "BCD")))
+            << printed.out.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cli, ShowAndPrintoutFindEveryRecordOfTheCodeInALargeLibrary)
+{
+    // 50,000 empty records but three of one code, far apart: the large library is searched in parts, and the
+    // sheet takes the records in file order all the same.
+    const QString path = write(QStringLiteral("large.dat"), QByteArray());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(50'000) * 831));
+        const std::pair<int, const char*> holders[] = {{3, "ABCD"}, {25'001, "XY"}, {49'999, "Z"}};
+        for (const auto& [record, letters] : holders) {
+            BendTypeRecord r;
+            r.setTypeName(QStringLiteral("Q1"));
+            r.setDimLetters(QString::fromLatin1(letters));
+            ASSERT_TRUE(file.seek(qint64(record - 1) * 831));
+            ASSERT_EQ(file.write(r.bytes().data(), 831), 831);
+        }
+    }
+    const CliRun shown = run({QStringLiteral("show"), QStringLiteral("--json"), path, QStringLiteral("q1")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errLines.join(u'\n').toStdString();
+    const QJsonObject sheet = QJsonDocument::fromJson(shown.outBytes).object();
+    EXPECT_EQ(sheet[u"record"].toInt(), 3);
+    // Each later record written over the one before: Z over XY over ABCD.
+    EXPECT_EQ(sheet[u"lines"][1][u"value"].toString(), QStringLiteral("ZYCD"));
+    const CliRun printed = run({QStringLiteral("printout"), path, QStringLiteral("Q1")});
+    EXPECT_EQ(printed.exitCode, 0);
+    EXPECT_TRUE(printed.out.contains(QStringLiteral("ZYCD")));
+    EXPECT_EQ(run({QStringLiteral("show"), path, QStringLiteral("Q2")}).exitCode, 4);
+    EXPECT_EQ(run({QStringLiteral("dump"), path, QStringLiteral("--code=Q1")}).out.count(u'\n'), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cli, ALibraryCutShortWhileItIsReadIsAReadFailureNotACrash)
+{
+    const QString path = write(QStringLiteral("shrinking.dat"), QByteArray());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(qint64(150'000) * 831));
+    // The tool's output goes to a pipe that is not read at first: it waits there, in the first part of the
+    // file, while the file is cut short under it.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    QProcess process;
+    process.setChildProcessModifier([pipe] {
+        ::dup2(pipe[1], STDOUT_FILENO);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+    });
+    process.start(QStringLiteral(BENDARIO_CLI), {QStringLiteral("dump"), path});
+    ::close(pipe[1]);
+    ASSERT_TRUE(process.waitForStarted());
+    char buffer[65536];
+    ASSERT_GT(::read(pipe[0], buffer, 4096), 0);
+    QThread::msleep(300);
+    ASSERT_TRUE(file.resize(0));
+    while (::read(pipe[0], buffer, sizeof buffer) > 0) { }
+    ::close(pipe[0]);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+        QStringLiteral("bendario-cli dump: cannot read %1: the file was cut short while it was read\n").arg(path));
 }
 
 } // namespace

@@ -35,8 +35,8 @@ protected:
     void unsetEnv(const QString& name) { m_unset << name; }
 
     // `through`, when given, is a program that runs the tool's command line given as its last argument
-    // (script(1), for a terminal).
-    CliRun runCli(const QStringList& args, const QStringList& through = {})
+    // (script(1), for a terminal). `input`, when given, goes to its standard input through a pipe.
+    CliRun runCli(const QStringList& args, const QStringList& through = {}, const QByteArray* input = nullptr)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,6 +52,10 @@ protected:
         else
             process.start(
                 through.first(), through.mid(1) << (QStringList{QStringLiteral(BENDARIO_CLI)} + args).join(u' '));
+        if (input) {
+            process.write(*input);
+            process.closeWriteChannel();
+        }
         CliRun r;
         if (!process.waitForFinished(60000)) {
             process.kill();

@@ -1,0 +1,270 @@
+#include "cli/libraryreader.h"
+
+#include "editor/bendtypelibrary.h"
+#include "util/files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr qint64 kRecordSize = BendTypeRecord::kSize;
+// Whole records a read, small enough to stay in the processor's cache while they are looked at.
+constexpr qint64 kBlockRecords = 256;
+constexpr qint64 kBlockBytes = kBlockRecords * kRecordSize;
+constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
+
+// A window of mapped records: large enough that mapping costs little, small enough to stay well within the
+// memory budget.
+constexpr qint64 kWindowRecords = 10'000;
+// Parts of a search side by side; more only wait for the same memory.
+constexpr qint64 kMostThreads = 4;
+// The windows of parts side by side are smaller: together they stay within a window or two.
+constexpr qint64 kPartWindowRecords = 8'000;
+
+#ifdef Q_OS_LINUX
+// A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The
+// handler puts zeros there so that the read goes on, and says so; the reader then fails.
+std::atomic<bool> g_cutShort{false};
+struct sigaction g_previousBus;
+
+void onBus(int signal, siginfo_t* info, void* context)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* at = reinterpret_cast<void*>(reinterpret_cast<quintptr>(info->si_addr) & ~quintptr(page - 1));
+    if (info->si_code == BUS_ADRERR
+        && ::mmap(at, static_cast<size_t>(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+            != MAP_FAILED) {
+        g_cutShort = true;
+        return;
+    }
+    ::sigaction(signal, &g_previousBus, nullptr);
+    ::raise(signal);
+    (void)context;
+}
+
+void guardAgainstCutShort()
+{
+    static const bool installed = [] {
+        struct sigaction action { };
+        action.sa_sigaction = onBus;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBus) == 0;
+    }();
+    (void)installed;
+}
+#endif
+
+} // namespace
+
+LibraryReader::LibraryReader(const CliPath& path, Empty empty)
+    : m_path(path)
+    , m_empty(empty)
+    , m_block(new char[kBlockBytes])
+{
+    OpenLibraryFile(path, m_file);
+    if (!m_file.isSequential() && m_file.size() - m_file.pos() > kMaxLibraryBytes)
+        fail(LibraryTooLargeText(m_file.size() - m_file.pos()));
+#ifdef Q_OS_LINUX
+    if (!m_file.isSequential() && m_file.pos() == 0 && m_file.size() >= kRecordSize) {
+        guardAgainstCutShort();
+        m_mapped = true;
+        m_size = m_file.size();
+    }
+#endif
+}
+
+LibraryReader::~LibraryReader()
+{
+    unmap();
+}
+
+void LibraryReader::unmap()
+{
+#ifdef Q_OS_LINUX
+    if (m_map)
+        ::munmap(m_map, static_cast<size_t>(m_mapLength));
+#endif
+    m_map = nullptr;
+    m_records = nullptr;
+    m_recordsLeft = 0;
+}
+
+// Maps the next window of whole records; false when none is left.
+bool LibraryReader::mapNext()
+{
+    unmap();
+    const qint64 whole = m_size / kRecordSize * kRecordSize;
+    if (m_mapAt >= whole)
+        return false;
+#ifdef Q_OS_LINUX
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 length = std::min(kWindowRecords * kRecordSize, whole - m_mapAt);
+    const qint64 start = m_mapAt / page * page;
+    m_mapLength = m_mapAt + length - start;
+    // Not populated up front: a fault maps the pages around it in one go, which costs less.
+    void* map = ::mmap(
+        nullptr, static_cast<size_t>(m_mapLength), PROT_READ, MAP_PRIVATE, m_file.handle(), static_cast<off_t>(start));
+    if (map == MAP_FAILED)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_map = map;
+    m_records = static_cast<const char*>(map) + (m_mapAt - start);
+    m_recordsLeft = length / kRecordSize;
+    m_mapAt += length;
+    return true;
+#else
+    return false;
+#endif
+}
+
+QString LibraryReader::shown() const
+{
+    return m_path.given == u"-" ? QStringLiteral("standard input") : m_path.shown();
+}
+
+void LibraryReader::fail(const QString& reason) const
+{
+    Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(shown(), printable(reason)));
+}
+
+// Fills the block from the file; false at its end. Bytes short of a whole record stay at the block's start.
+bool LibraryReader::fill()
+{
+    const qint64 kept = m_blockBytes - m_at;
+    std::memmove(m_block.get(), m_block.get() + m_at, static_cast<size_t>(kept));
+    QString why;
+    const qint64 got = ReadUpTo(m_file, m_block.get() + kept, kBlockBytes - kept, &why);
+    if (got < 0)
+        fail(why);
+    m_bytes += got;
+    if (m_bytes > kMaxLibraryBytes)
+        fail(LibraryTooLargeText(m_bytes));
+    m_blockBytes = kept + got;
+    m_at = 0;
+    return got == kBlockBytes - kept;
+}
+
+std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNameKey key)
+{
+    std::vector<std::pair<int, BendTypeRecord>> found;
+    const qint64 records = m_size / kRecordSize;
+    const int threads = m_mapped && records > 2 * kWindowRecords
+        ? static_cast<int>(std::clamp<qint64>(std::thread::hardware_concurrency(), 1, kMostThreads))
+        : 1;
+    if (threads == 1 || m_record > 0) {
+        while (const char* record = next()) {
+            if (TypeNameKeyOfBytes(record, 3) == key)
+                found.emplace_back(m_record, BendTypeRecord::fromBytes(record));
+        }
+        return found;
+    }
+#ifdef Q_OS_LINUX
+    // Each part maps windows of its own; the parts' finds, in part order, are in file order.
+    std::vector<std::vector<std::pair<int, BendTypeRecord>>> parts(static_cast<std::size_t>(threads));
+    std::vector<QString> errors(static_cast<std::size_t>(threads));
+    const auto search = [&](int part) {
+        const qint64 from = records * part / threads;
+        const qint64 to = records * (part + 1) / threads;
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        for (qint64 at = from; at < to; at += kPartWindowRecords) {
+            const qint64 count = std::min(kPartWindowRecords, to - at);
+            const qint64 start = at * kRecordSize / page * page;
+            const qint64 length = (at + count) * kRecordSize - start;
+            void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, m_file.handle(),
+                static_cast<off_t>(start));
+            if (map == MAP_FAILED) {
+                errors[static_cast<std::size_t>(part)] = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            const char* first = static_cast<const char*>(map) + (at * kRecordSize - start);
+            for (qint64 i = 0; i < count; ++i) {
+                const char* record = first + i * kRecordSize;
+#if defined(__GNUC__)
+                __builtin_prefetch(record + 8 * kRecordSize);
+#endif
+                if (TypeNameKeyOfBytes(record, 3) == key)
+                    parts[static_cast<std::size_t>(part)].emplace_back(
+                        static_cast<int>(at + i + 1), BendTypeRecord::fromBytes(record));
+            }
+            ::munmap(map, static_cast<size_t>(length));
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part)
+        workers.emplace_back(search, part);
+    search(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    if (g_cutShort)
+        fail(QStringLiteral("the file was cut short while it was read"));
+    for (const QString& error : errors) {
+        if (!error.isEmpty())
+            fail(error);
+    }
+    for (auto& part : parts)
+        found.insert(found.end(), part.begin(), part.end());
+    m_done = true;
+    m_record = static_cast<int>(records);
+    m_bytes = m_size;
+    m_trailing = m_size % kRecordSize;
+#endif
+    return found;
+}
+
+const char* LibraryReader::next()
+{
+    if (m_done)
+        return nullptr;
+    if (m_mapped) {
+#ifdef Q_OS_LINUX
+        if (g_cutShort)
+            fail(QStringLiteral("the file was cut short while it was read"));
+#endif
+        if (m_recordsLeft == 0 && !mapNext()) {
+            unmap();
+            m_done = true;
+            m_bytes = m_size;
+            m_trailing = m_size % kRecordSize;
+            return nullptr;
+        }
+        --m_recordsLeft;
+        ++m_record;
+        const char* record = m_records;
+        m_records += kRecordSize;
+        return record;
+    }
+    if (m_blockBytes - m_at < kRecordSize && !m_atEnd)
+        m_atEnd = !fill();
+    if (m_blockBytes - m_at >= kRecordSize) {
+        const char* record = m_block.get() + m_at;
+        m_at += kRecordSize;
+        ++m_record;
+        return record;
+    }
+    // The end: what is left is short of a record.
+    m_done = true;
+    const qint64 left = m_blockBytes - m_at;
+    if (m_record > 0) {
+        m_trailing = left;
+        return nullptr;
+    }
+    if (left == 0 && m_empty == Empty::NoRecord)
+        return nullptr;
+    // 1 to 830 bytes (or none): record 1, the rest of it zero.
+    std::memmove(m_block.get(), m_block.get() + m_at, static_cast<size_t>(left));
+    std::memset(m_block.get() + left, 0, static_cast<size_t>(kRecordSize - left));
+    m_at = 0;
+    m_blockBytes = 0;
+    m_record = 1;
+    return m_block.get();
+}

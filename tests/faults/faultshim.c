@@ -30,11 +30,24 @@ static char watched[MAX_FDS];
 static char* paths[MAX_FDS];
 static long long written[MAX_FDS];
 static long calls;
+static long failures;
 
 /* Lets a test see that the shim is loaded. */
 int faultshim_present(void)
 {
     return 1;
+}
+
+/* The calls failed so far, for a test to tell when its fault was met. */
+long faultshim_failures(void)
+{
+    return __atomic_load_n(&failures, __ATOMIC_SEQ_CST);
+}
+
+static int failWith(int e)
+{
+    __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+    return e;
 }
 
 static const char* env(const char* name)
@@ -110,11 +123,11 @@ static int before(const char* kind, int fd, const char* path, size_t* bytes)
     if (!fail || strcmp(fail, kind) != 0)
         return 0;
     if (strcmp(kind, "write") != 0)
-        return errnoByName(env("FAULT_ERRNO"));
+        return failWith(errnoByName(env("FAULT_ERRNO")));
     const char* after = env("FAULT_AFTER_BYTES");
     long long room = (after ? atoll(after) : 0) - written[fd];
     if (room <= 0)
-        return errnoByName(env("FAULT_ERRNO"));
+        return failWith(errnoByName(env("FAULT_ERRNO")));
     if ((long long)*bytes > room)
         *bytes = (size_t)room;
     return 0;
@@ -340,7 +353,7 @@ static int answerLost(int result, const char* from, const char* to)
     const char* fail = env("FAULT_FAIL");
     if (result != 0 || !fail || strcmp(fail, "renamelost") != 0 || !(pathWatched(from) || pathWatched(to)))
         return result;
-    errno = errnoByName(env("FAULT_ERRNO"));
+    errno = failWith(errnoByName(env("FAULT_ERRNO")));
     return -1;
 }
 

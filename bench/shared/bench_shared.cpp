@@ -1,4 +1,4 @@
-// The save of a shared library (lock, read the file, merge, write) against the plain save of the same
+// The save of a shared library (lock, read the file, merge, write) against a plain atomic write of the same
 // library, alternately in one run: what the merge check costs on a local folder, when nothing changed
 // elsewhere and when one bend type did.
 #include "common/paired.h"
@@ -84,7 +84,7 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
 
         QElapsedTimer timer;
         timer.start();
-        if (!SaveBendTypeLibrary(mine, settings))
+        if (!WriteLibraryFile(StandardLibraryPath(settings), mine))
             state.SkipWithError("plain save failed");
         const qint64 plain = timer.nsecsElapsed();
         plainNanos += plain;

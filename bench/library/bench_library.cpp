@@ -225,15 +225,21 @@ void BM_LoadAgainstDd(benchmark::State& state)
         });
 }
 
+// The save the editor runs, with its lock and merge check (nothing changed elsewhere).
 void BM_Save(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
-    const BendTypeLibrary library = Loaded(setup);
+    BendTypeLibrary library = Loaded(setup);
+    SharedLibraryFile shared;
+    shared.setBase(library);
     Paired::Run(
-        state, S(Label("save", state) + QStringLiteral(" / write+fdatasync+rename")), 0,
+        state, S(Label("shared save", state) + QStringLiteral(" / write+fdatasync+rename")), 0,
         [&] {
             return Paired::Timed([&] {
-                if (!SaveBendTypeLibrary(library, setup.settings()))
+                if (!shared
+                         .save(library, setup.settings(),
+                             [](const MergeConflict&, const QString&) { return MergeChoice::Mine; })
+                         .saved)
                     state.SkipWithError("save failed");
             });
         },
@@ -245,17 +251,17 @@ void LoadAndSave(benchmark::State& state, const Installation& setup)
     const SystemClock clock;
     BendTypeLibrary library;
     if (!LoadBendTypeLibrary(library, QString(), setup.settings(), clock)
-        || !SaveBendTypeLibrary(library, setup.settings()))
-        state.SkipWithError("load or save failed");
+        || !WriteLibraryFile(StandardLibraryPath(setup.settings()), library))
+        state.SkipWithError("load or write failed");
 }
 
-// The editor's round trip: start-up load, then a save.
+// A load, then the library written atomically without the lock and merge of the editor's save.
 void BM_LoadAndSave(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     const QString copy = setup.folder() + QStringLiteral("COPY.DAT");
     Paired::Run(
-        state, S(Label("load+save", state) + QStringLiteral(" / cp A B && sync B")),
+        state, S(Label("load+plain write", state) + QStringLiteral(" / cp A B && sync B")),
         state.range(0) >= 100'000 ? 1.3 : 0, [&] { return Paired::Timed([&] { LoadAndSave(state, setup); }); },
         [&] {
             return Paired::Timed([&] {
@@ -266,8 +272,8 @@ void BM_LoadAndSave(benchmark::State& state)
         });
 }
 
-// The round trip as the editor makes it on a shared library: load, then the save with its lock and merge
-// check (nothing changed elsewhere), against cp && sync.
+// The editor's round trip: load, then the save with its lock and merge check (nothing changed elsewhere),
+// against cp && sync.
 void BM_LoadAndSharedSave(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
@@ -302,7 +308,7 @@ void BM_LoadAndSaveRaw(benchmark::State& state)
 {
     const Installation setup(static_cast<int>(state.range(0)));
     Paired::Run(
-        state, S(Label("load+save", state) + QStringLiteral(" / read, write+fdatasync+rename")), 0,
+        state, S(Label("load+plain write", state) + QStringLiteral(" / read, write+fdatasync+rename")), 0,
         [&] { return Paired::Timed([&] { LoadAndSave(state, setup); }); },
         [&] {
             return Paired::Timed([&] {

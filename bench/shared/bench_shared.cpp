@@ -1,4 +1,4 @@
-// The save of a shared library (lock, read the file, merge, write) against the plain save of the same
+// The save of a shared library (lock, read the file, merge, write) against a plain atomic write of the same
 // library, alternately in one run, each round in the other order, at 5 and at 100,000 bend types: what the
 // merge check costs on a local folder, as a ratio and in milliseconds, when nothing changed elsewhere and
 // when one bend type did.
@@ -56,7 +56,7 @@ void writeFile(const QString& path, const BendTypeLibrary& library)
         qFatal("cannot write the benchmark library");
 }
 
-// Each round: the plain save of the edited library, and the merged save of the same edit over the file as
+// Each round: a plain atomic write of the edited library, and the merged save of the same edit over the file as
 // the other workstations left it (put back untimed before it); only the two saves are timed.
 void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
 {
@@ -79,7 +79,7 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
     const std::string scenario
         = std::string(changedElsewhere ? "one bend type changed elsewhere, " : "nothing changed elsewhere, ")
         + std::to_string(records) + " records";
-    const std::string what = "shared save with the merge check, " + scenario + " / the plain save";
+    const std::string what = "shared save with the merge check, " + scenario + " / a plain atomic write";
     Paired::Run(
         state, what, 0,
         [&] {
@@ -102,7 +102,7 @@ void BM_SharedSave(benchmark::State& state, bool changedElsewhere)
         [&] {
             const BendTypeLibrary mine = edited();
             return Paired::Timed([&] {
-                if (!SaveBendTypeLibrary(mine, settings))
+                if (!WriteLibraryFile(StandardLibraryPath(settings), mine))
                     state.SkipWithError("plain save failed");
             });
         });

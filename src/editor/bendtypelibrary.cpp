@@ -556,24 +556,6 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     return finish(ok, why);
 }
 
-bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& settings, QString* error)
-{
-    if (settings.LibrarySaveDisabled)
-        return true;
-    // Written to a temporary file beside the library that then takes its place: a failed save leaves
-    // the whole old library, and a shorter library leaves no old records behind.
-    const QString path = StandardLibraryPath(settings);
-    // A new installation may not have the library's folder yet; without it no save could ever succeed.
-    const qsizetype slash = path.lastIndexOf(u'\\');
-    if (slash > 0 && !FolderExists(path.left(slash)))
-        MakeFolder(path.left(slash));
-    QString why;
-    const bool ok = RetryFor(settings.FileRetryMillis, [&] { return WriteLibraryFile(path, library, {}, &why); });
-    if (!ok && error)
-        *error = why;
-    return ok;
-}
-
 bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {

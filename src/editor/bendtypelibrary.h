@@ -122,11 +122,6 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
     const Clock& clock, QString* error = nullptr, QString* warning = nullptr,
     std::optional<LibraryBackup>* deferredBackup = nullptr);
 
-// Replaces the standard library file whole with the library. The file is replaced atomically: if the
-// save fails, the old file stays whole and `error` names the path and the reason. With
-// LibrarySaveDisabled nothing is written and the result is true.
-bool SaveBendTypeLibrary(const BendTypeLibrary& library, const ProgramSettings& settings, QString* error = nullptr);
-
 // One try at replacing the file at `path` whole with the library, atomically; `beforeCommit` is asked last,
 // before the new file takes the old one's place, and may refuse with its reason.
 bool WriteLibraryFile(const QString& path, const BendTypeLibrary& library,

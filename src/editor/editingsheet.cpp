@@ -1,10 +1,8 @@
 #include "editor/editingsheet.h"
 
 #include "editor/bendtypelibrary.h"
-#include "state/program.h"
 #include "util/codepage.h"
 #include "util/numeric.h"
-#include "util/pause.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -168,21 +166,4 @@ void EditingSheet::savebtxtoarray(BendTypeLibrary& library, const QString& curre
             }
         }
     }
-}
-
-bool EditingSheet::Saveandrefresh(const BendTypeLibrary& library, Program& program, QString* error)
-{
-    return Saveandrefresh(
-        [&](QString* why) { return SaveBendTypeLibrary(library, program.settings, why); }, program, error);
-}
-
-bool EditingSheet::Saveandrefresh(const std::function<bool(QString*)>& save, Program& program, QString* error)
-{
-    const bool saved = save(error);
-    if (saved) {
-        clearValues();
-        Pause(0.5);
-    }
-    program.pointer.setBusy(false);
-    return saved;
 }

@@ -6,11 +6,9 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 class BendTypeLibrary;
-struct Program;
 
 // A run of sheet lines that show consecutive elements of one record field. `storedWidth` is how many
 // characters of a value the record keeps; 0 for the bend directions, which are integers.
@@ -91,12 +89,6 @@ public:
     void savearraytobtx(const BendTypeLibrary& library, const QString& currentBendType);
     // Stores the values into every record whose code is the same text as `currentBendType`.
     void savebtxtoarray(BendTypeLibrary& library, const QString& currentBendType) const;
-    // Saves the library to the standard file, then clears the values, pauses half a second and sets the
-    // mouse pointer back to the default. A save that fails leaves the sheet as it was and returns false
-    // with the reason in `error`; the edits are still in the library in memory.
-    bool Saveandrefresh(const BendTypeLibrary& library, Program& program, QString* error = nullptr);
-    // The same with the save given (the main window's save of the shared library).
-    bool Saveandrefresh(const std::function<bool(QString*)>& save, Program& program, QString* error = nullptr);
 
 private:
     void writeAt(int n, int column, const QString& text);

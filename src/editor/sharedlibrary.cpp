@@ -293,6 +293,31 @@ private:
 
 } // namespace
 
+const char* SharedSaveStepName(SharedSaveStep step)
+{
+    switch (step) {
+    case SharedSaveStep::Lock:
+        return "lock";
+    case SharedSaveStep::Read:
+        return "read";
+    case SharedSaveStep::Merge:
+        return "merge";
+    case SharedSaveStep::Patch:
+        return "patch";
+    case SharedSaveStep::Commit:
+        return "commit";
+    case SharedSaveStep::WriteWhole:
+        return "write whole";
+    case SharedSaveStep::Reread:
+        return "re-read";
+    case SharedSaveStep::Note:
+        return "note";
+    case SharedSaveStep::Release:
+        return "release";
+    }
+    return "?";
+}
+
 QString MergeConflictTitle()
 {
     return QStringLiteral("Bend Type Changed on Another Workstation");
@@ -348,8 +373,10 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
     for (int round = 0; round < kMaxMergeRounds; ++round) {
         QString why;
         QString holder;
+        stepStarted(SharedSaveStep::Lock);
         if (!lock.acquire(&why, &holder))
             return fail(why + u'.');
+        stepStarted(SharedSaveStep::Read);
         // Only while the file holds as many records as this editor last saw: otherwise the merge builds a
         // library of its own, and the early copy would be work thrown away.
         if (QFileInfo(host).size() == qint64(m_base.size()) * BendTypeRecord::kSize)
@@ -395,6 +422,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         result.otherHost = readLastSaver(path);
         if (result.otherHost.isEmpty())
             result.otherHost = QStringLiteral("another workstation");
+        stepStarted(SharedSaveStep::Merge);
 
         MergeResult merge;
         if (!file.hasRecords()) {
@@ -452,15 +480,21 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         };
         bool done = false;
         if (written) {
+            if (!merge.patch.empty())
+                stepStarted(SharedSaveStep::Patch);
             done = true;
             for (const auto& [index, record] : merge.patch) {
                 done = done
                     && written->writeAt(qint64(index - 1) * BendTypeRecord::kSize, record.bytes().data(),
                         BendTypeRecord::kSize, &writeWhy);
             }
+            if (done)
+                stepStarted(SharedSaveStep::Commit);
             done = done && written->sync(&writeWhy) && written->commit(stillMine, &writeWhy);
         }
         early.reset();
+        if (!done && !lost)
+            stepStarted(SharedSaveStep::WriteWhole);
         // Otherwise, or when that failed, written again from memory as a whole.
         done = done || RetryFor(settings.FileRetryMillis, [&] {
             if (lost)
@@ -469,6 +503,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         });
         if (!done || lost) {
             // A rename whose answer was lost (a time-out on the share) may still have happened.
+            stepStarted(SharedSaveStep::Reread);
             const FileState after = readFile(host);
             if (!(after.read && after.size == library.byteSize() && after.library == library)) {
                 m_base = file.hasRecords() ? file.prints : LibraryPrints();
@@ -478,9 +513,11 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         m_base = std::move(merge.prints);
         if (m_committed)
             m_committed(library);
+        stepStarted(SharedSaveStep::Note);
         writeLastSaver(path);
         result.saved = true;
         result.takeovers = lock.takeovers();
+        stepStarted(SharedSaveStep::Release);
         lock.release();
         return result;
     }

@@ -30,6 +30,12 @@ struct SharedSaveResult {
     int takeovers = 0;
 };
 
+// The steps of a save in the order they begin. The early write runs on a thread of its own from the start of
+// Read until Patch or Commit; WriteWhole writes from memory when there is no early write or it failed.
+enum class SharedSaveStep { Lock, Read, Merge, Patch, Commit, WriteWhole, Reread, Note, Release };
+// "lock", "read", "merge", "patch", "commit", "write whole", "re-read", "note", "release"
+const char* SharedSaveStepName(SharedSaveStep step);
+
 // The standard library file as several workstations share it, and what this editor last read or wrote
 // of it (the base, one fingerprint per record). A save takes the save lock beside the file, reads the file
 // as it is now, merges by bend type, writes it atomically, checks that the lock is still its own before
@@ -53,6 +59,8 @@ public:
     {
         m_committed = std::move(committed);
     }
+    // For tests that tell which step a fault or a kill hit: called on the saving thread as each step begins.
+    void setStepStarted(std::function<void(SharedSaveStep)> started) { m_stepStarted = std::move(started); }
 
     // With LibrarySaveDisabled nothing is locked, read, asked or written.
     SharedSaveResult save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask);
@@ -65,4 +73,11 @@ private:
     SaveLockTiming m_timing;
     std::function<void()> m_merged;
     std::function<void(const BendTypeLibrary&)> m_committed;
+    std::function<void(SharedSaveStep)> m_stepStarted;
+
+    void stepStarted(SharedSaveStep step) const
+    {
+        if (m_stepStarted)
+            m_stepStarted(step);
+    }
 };

@@ -1,4 +1,5 @@
 #include "editor/bendtypelibrary.h"
+#include "editor/sharedlibrary.h"
 
 #include "fakes.h"
 #include "filesizelimit.h"
@@ -45,21 +46,33 @@ protected:
         test.clock.set(QDateTime::currentDateTime());
     }
 
+    // A load of the standard file is what the saves after it merge with, as in the editor.
     bool load(BendTypeLibrary& library, const QString& path = QString())
     {
         error.clear();
         warning.clear();
-        return LoadBendTypeLibrary(library, path, test.settings(), test.clock, &error, &warning);
+        const bool there = drives.exists(kLibrary);
+        const bool ok = LoadBendTypeLibrary(library, path, test.settings(), test.clock, &error, &warning);
+        if (ok && path.isEmpty()) {
+            if (there)
+                shared.setBase(library);
+            else
+                shared.setEmptyBase();
+        }
+        return ok;
     }
-    bool save(const BendTypeLibrary& library)
+    bool save(BendTypeLibrary& library)
     {
-        error.clear();
-        return SaveBendTypeLibrary(library, test.settings(), &error);
+        const SharedSaveResult saved = shared.save(
+            library, test.settings(), [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
+        error = saved.error;
+        return saved.saved;
     }
     QDateTime daysAgo(int days) const { return test.clock.now().addDays(-days); }
 
     TempDrives drives;
     TestProgram test;
+    SharedLibraryFile shared;
     QString error;
     QString warning;
 };
@@ -263,7 +276,9 @@ TEST_F(LibraryFile, SaveThatFailsHalfWayLeavesTheOldFileWhole)
 {
     const QByteArray old = patternedRecords(8);
     drives.writeFile(kLibrary, old);
-    BendTypeLibrary library(20);
+    BendTypeLibrary library;
+    ASSERT_TRUE(load(library));
+    library.resize(20);
     library[20] = record(QStringLiteral("H51"));
     {
         const FileSizeLimit limit(10 * 831);

@@ -328,42 +328,4 @@ TEST(SheetWriting, PartsKeepTheLineAtEightyCharacters)
     EXPECT_EQ(sheet.line(101), QString());
 }
 
-class SheetSave : public testing::Test {
-protected:
-    SheetSave()
-    {
-        test.settings().DataDrive = QStringLiteral("C:");
-        drives.makeFolder(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
-        library[2].setDimLetters(QStringLiteral("BCD"));
-        sheet.savearraytobtx(library, kCode);
-        test.pointer.setBusy(true);
-    }
-
-    TempDrives drives;
-    TestProgram test;
-    BendTypeLibrary library = libraryWith(kCode);
-    EditingSheet sheet;
-};
-
-TEST_F(SheetSave, SavesTheLibraryClearsTheValuesAndResetsThePointer)
-{
-    QString error;
-    ASSERT_TRUE(sheet.Saveandrefresh(library, test.program, &error)) << error.toStdString();
-    EXPECT_EQ(drives.readFile(QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT")),
-        QByteArray(library.data(), library.byteSize()));
-    for (int line = 1; line <= EditingSheet::kLines; ++line)
-        EXPECT_EQ(sheet.line(line), SheetPrompt(line).leftJustified(80)) << line;
-    EXPECT_FALSE(test.pointer.busy);
-}
-
-TEST_F(SheetSave, FailedSaveIsReportedAndTheSheetKept)
-{
-    test.settings().DataDrive = QStringLiteral("Q:");
-    QString error;
-    EXPECT_FALSE(sheet.Saveandrefresh(library, test.program, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("Q:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT"))) << error.toStdString();
-    EXPECT_EQ(TrimAll(sheet.value(2)), QStringLiteral("BCD"));
-    EXPECT_FALSE(test.pointer.busy);
-}
-
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/librarybackup.h"
+#include "editor/sharedlibrary.h"
 
 #include "fakes.h"
 #include "tempdrives.h"
@@ -63,11 +64,16 @@ protected:
     void blockTheBackup() { drives.makeFolder(kBackup); }
     void unblockTheBackup() { ASSERT_TRUE(QDir().rmdir(drives.host(kBackup))); }
 
-    // The library saved anew, as the editor saves it: a new file takes the old one's name.
+    // The library saved anew, as the editor saves it after loading the file: a new file takes the old one's
+    // name.
     void saveOther()
     {
-        QString error;
-        ASSERT_TRUE(SaveBendTypeLibrary(libraryOf(saved), test.settings(), &error)) << error.toStdString();
+        SharedLibraryFile shared;
+        shared.setBase(libraryOf(loaded));
+        BendTypeLibrary library = libraryOf(saved);
+        const SharedSaveResult result = shared.save(
+            library, test.settings(), [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
+        ASSERT_TRUE(result.saved) << result.error.toStdString();
         ASSERT_EQ(drives.readFile(kLibrary), saved);
     }
 

@@ -2,6 +2,7 @@
 // the writer refuses it with a message naming the file, and the file it leads to stays as it was.
 #include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
+#include "editor/sharedlibrary.h"
 #include "fakes.h"
 #include "programroutines.h"
 #include "setup/setupstore.h"
@@ -41,6 +42,8 @@ struct LinkCase {
     const char* name;
     QString link; // where the link is planted
     std::function<Outcome(TempDrives&, TestProgram&)> write;
+    // What the link leads to, and must still hold after the write.
+    QByteArray victim = "keep me";
 };
 
 class NoWindow : public SearchWindowOpener {
@@ -59,10 +62,14 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
     const LinkCase cases[] = {
         {"the library", kLibrary,
             [](TempDrives&, TestProgram& t) {
-                Outcome r;
-                r.ok = SaveBendTypeLibrary(BendTypeLibrary(), t.settings(), &r.said);
-                return r;
-            }},
+                BendTypeLibrary library;
+                library.setTypeName(1, QStringLiteral("H51"));
+                const SharedSaveResult saved = SharedLibraryFile().save(
+                    library, t.settings(), [](const MergeConflict&, const QString&) { return MergeChoice::Mine; });
+                return Outcome{saved.saved, saved.error};
+            },
+            // A whole library, which the save reads and merges before it comes to write.
+            QByteArray(831, 'k')},
         {"the library's daily backup", QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.BAK"),
             [](TempDrives& d, TestProgram& t) {
                 d.writeFile(kLibrary, QByteArray(831, 'x'));
@@ -134,7 +141,7 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
         {
             QFile f(victim);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("keep me");
+            f.write(c.victim);
             f.flush();
             // Old enough that a backup it stood for would be refreshed.
             f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime);
@@ -150,7 +157,7 @@ TEST(PlantedLinks, NoReplacedFileIsWrittenThroughALinkLeadingOutside)
         EXPECT_TRUE(run.said.contains(QStringLiteral("outside the drives folder"))) << run.said.toStdString();
         QFile f(victim);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+        EXPECT_EQ(f.readAll(), c.victim);
         EXPECT_EQ(QFileInfo(victim).lastModified(), victimDate);
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QStringLiteral("victim")});

@@ -1,5 +1,6 @@
 // Saves killed with SIGKILL before each file call in turn and at random moments: the file must always hold
-// the whole old or the whole new content.
+// the whole old or the whole new content. The library is saved as the editor saves it, under its save lock
+// and merged with the file; each kill is told with the step of the save it hit.
 #include "faultrun.h"
 #include "savecontent.h"
 #include "setup/setupstore.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <random>
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 const QString kLibrary = QStringLiteral("c/KORDEX/DATA/BENDING/BENDARIO.DAT");
 const QString kSheet = QStringLiteral("c/KORDEX/SYSTEM/PARMS.TXT");
 const QString kSheetBackup = QStringLiteral("c/KORDEX/SYSTEM/PARMS.BAK");
+// Beside the library while a save holds its lock, and the note of who saved it last.
+const QString kLock = QStringLiteral("c/KORDEX/DATA/BENDING/.~lock.BENDARIO.DAT#");
+const QString kLastSaver = QStringLiteral("c/KORDEX/DATA/BENDING/.~saved.BENDARIO.DAT#");
 
 struct CrashCase {
     const char* name;
@@ -27,6 +32,7 @@ struct CrashCase {
     QByteArray oldContent; // empty: the file does not exist before the save
     QByteArray newContent;
     QString backup; // a copy the save may make beside the file; whole or absent
+    QString failCall; // a fault under every run, as faultshim.c names them
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os)
@@ -34,9 +40,12 @@ void PrintTo(const CrashCase& c, std::ostream* os)
     *os << c.name;
 }
 
-QByteArray libraryBytes(int records, unsigned seed)
+CrashCase libraryCase(const char* name, const QString& libraryCase, const QString& failCall = {})
 {
-    return SaveContent::LibraryImage(SaveContent::Library(records, seed));
+    const SaveContent::LibrarySave c = SaveContent::LibraryCase(libraryCase);
+    return {name, kLibrary, {QStringLiteral("library"), libraryCase},
+        c.fileThere ? SaveContent::LibraryImage(c.file) : QByteArray(), SaveContent::LibraryImage(c.merged), {},
+        failCall};
 }
 
 QByteArray sheetBytes(unsigned seed)
@@ -46,14 +55,15 @@ QByteArray sheetBytes(unsigned seed)
 
 std::vector<CrashCase> crashCases()
 {
-    const int n = SaveContent::kLibraryRecords;
     return {
-        {"LibraryOverAnOldOne", kLibrary, {QStringLiteral("library"), QString::number(n + 37), QStringLiteral("2")},
-            libraryBytes(n, 1), libraryBytes(n + 37, 2), {}},
-        {"FirstLibrary", kLibrary, {QStringLiteral("library"), QString::number(n), QStringLiteral("3")}, {},
-            libraryBytes(n, 3), {}},
+        libraryCase("LibraryOverAnOldOne", QStringLiteral("over-old")),
+        libraryCase("FirstLibrary", QStringLiteral("first")),
+        // Records changed on another workstation go over the early write in place.
+        libraryCase("LibraryChangedElsewhere", QStringLiteral("changed-elsewhere")),
+        // Every rename done but told failed: the library is written again whole and then read back.
+        libraryCase("LibraryRenameAnswerLost", QStringLiteral("over-old"), QStringLiteral("renamelost")),
         {"SetupSheet", kSheet, {QStringLiteral("setup"), QStringLiteral("5")}, sheetBytes(4), sheetBytes(5),
-            kSheetBackup},
+            kSheetBackup, {}},
     };
 }
 
@@ -68,10 +78,14 @@ protected:
 
     QString path(const QString& relative) const { return drives.path() + u'/' + relative; }
 
-    // The state before every trial: the old file, no backup.
-    void restore()
+    // The state before every trial: the old file, no backup; with `clearLock` no save lock either, so that
+    // no trial waits for a lock that a killed one left without its owner's name.
+    void restore(bool clearLock = true)
     {
         const CrashCase& c = GetParam();
+        if (clearLock)
+            QDir(path(kLock)).removeRecursively();
+        QFile::remove(path(kLastSaver));
         QFile::remove(path(c.file));
         if (!c.backup.isEmpty())
             QFile::remove(path(c.backup));
@@ -144,17 +158,28 @@ TEST_P(CrashSafety, KilledAtEveryFileCallAndAtRandomMomentsLeavesOldOrNewWhole)
     FaultSettings faults;
     faults.watch = drives.path() + u'/';
     faults.countFile = drives.path() + QStringLiteral("/calls");
+    faults.failCall = c.failCall;
+    faults.errnoName = c.failCall.isEmpty() ? QString() : QStringLiteral("EIO");
 
-    // Killed before call k, for k = 1, 2, ... until a save runs through.
+    // Killed before call k, for k = 1, 2, ... until a save runs through; the calls hit, step by step.
+    std::map<QString, std::map<QString, int>> hits;
+    QStringList steps;
     int callsInASave = 0;
-    for (int k = 1; k <= 100 && callsInASave == 0; ++k) {
+    for (int k = 1; k <= 400 && callsInASave == 0; ++k) {
         restore();
         faults.killAt = k;
         const SaveRun r = run(faults);
         ASSERT_TRUE(r.killed || r.exitCode == 0) << "k = " << k << ": " << r.errorText.toStdString();
         if (!r.killed)
             callsInASave = ReadWhole(faults.countFile).trimmed().toInt();
-        check(QStringLiteral("killed before file call %1").arg(k));
+        QString when = QStringLiteral("killed before file call %1").arg(k);
+        if (r.killed && !r.step.isEmpty()) {
+            when += QStringLiteral(" (%1 of the save, before %2)").arg(r.step, r.killedBefore);
+            if (!steps.contains(r.step))
+                steps << r.step;
+            ++hits[r.step][r.killedBefore];
+        }
+        check(when);
     }
     ASSERT_GT(callsInASave, 0) << "no save ran through";
     leftBehind = static_cast<int>(leftovers().size());
@@ -175,9 +200,22 @@ TEST_P(CrashSafety, KilledAtEveryFileCallAndAtRandomMomentsLeavesOldOrNewWhole)
         const std::chrono::microseconds after(moment(random));
         const SaveRun r = run(faults, after);
         ASSERT_TRUE(r.killed || r.exitCode == 0) << r.errorText.toStdString();
-        check(QStringLiteral("killed %1 us into the save").arg(after.count()));
+        check(QStringLiteral("killed %1 us into the save%2")
+                  .arg(after.count())
+                  .arg(r.step.isEmpty() ? QString() : QStringLiteral(" (%1 of the save)").arg(r.step)));
     }
     leftBehind += static_cast<int>(leftovers().size());
+    if (!steps.isEmpty()) {
+        QStringList told;
+        for (const QString& step : steps) {
+            QStringList calls;
+            for (const auto& [call, count] : hits[step])
+                calls << QStringLiteral("%1 x%2").arg(call).arg(count);
+            told << step + QStringLiteral(": ") + calls.join(QStringLiteral(", "));
+        }
+        std::cout << "[ FIGURE   ] " << c.name << ": kills by step: " << told.join(QStringLiteral("; ")).toStdString()
+                  << "\n";
+    }
 
     std::cout << "[ FIGURE   ] " << c.name << ": " << trials << " trials (" << callsInASave << " file calls, "
               << kRandomTrials << " random moments), " << (trials - damaged) << " intact ("
@@ -190,11 +228,13 @@ TEST_P(CrashSafety, KilledAtEveryFileCallAndAtRandomMomentsLeavesOldOrNewWhole)
     // What a killed save left beside the file is cleared by a later save once it is old.
     for (const QString& name : leftovers())
         AgeFile(QFileInfo(path(c.file)).absolutePath() + u'/' + name, std::chrono::minutes(5));
-    restore();
+    // A save lock that the last kill left is taken over and dropped.
+    restore(false);
     const SaveRun clean = run(FaultSettings());
     ASSERT_EQ(clean.exitCode, 0) << clean.errorText.toStdString();
     EXPECT_EQ(leftovers(), QStringList()) << leftBehind << " temporary files were left by killed saves";
     EXPECT_EQ(ReadWhole(path(c.file)), c.newContent);
+    EXPECT_FALSE(QFileInfo::exists(path(kLock))) << "the save lock is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashSafety, ::testing::ValuesIn(crashCases()),

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -53,7 +56,22 @@ struct SaveRun {
     int exitCode = -1;
     qint64 saveMicros = 0; // how long the save took, when it ran through
     QString errorText; // the child's stderr
+    QString step; // the step of the save that began last, as the child told it
+    QString killedBefore; // the call the shim killed the child before and the name of its file
 };
+
+// A file as a kill is told: a file made in a folder (opened through the folder) is "a new file", a
+// temporary name of a save is the name with ".*", a file in a lock folder is named with its folder.
+inline QString ShownFileName(const QString& hostPath)
+{
+    const QFileInfo info(hostPath);
+    if (info.isDir())
+        return QStringLiteral("a new file");
+    QString name = info.fileName();
+    name.replace(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$")), QStringLiteral(".*"));
+    const QString folder = info.dir().dirName();
+    return folder.startsWith(QStringLiteral(".~lock.")) ? folder + u'/' + name : name;
+}
 
 // Runs savechild with `args` under the shim. With `killAfter` the child is killed that long after it says
 // that its save starts (or not at all when it has ended by then).
@@ -70,8 +88,8 @@ inline SaveRun RunSaveChild(
         run.errorText = child.errorString();
         return run;
     }
+    QByteArray out;
     if (killAfter) {
-        QByteArray out;
         while (!out.contains("saving\n") && child.waitForReadyRead(10'000))
             out += child.readAllStandardOutput();
         std::this_thread::sleep_for(*killAfter);
@@ -86,10 +104,21 @@ inline SaveRun RunSaveChild(
     run.killed = child.exitStatus() == QProcess::CrashExit;
     run.exitCode = run.killed ? -1 : child.exitCode();
     run.errorText = QString::fromLocal8Bit(child.readAllStandardError());
-    const QByteArray out = child.readAllStandardOutput();
-    const qsizetype at = out.indexOf("saved ");
-    if (at >= 0)
-        run.saveMicros = out.mid(at + 6).trimmed().toLongLong();
+    out += child.readAllStandardOutput();
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("saved "))
+            run.saveMicros = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("step "))
+            run.step = QString::fromUtf8(line.mid(5));
+    }
+    static const QString kKilled = QStringLiteral("faultshim: killed before ");
+    for (const QString& line : run.errorText.split(u'\n')) {
+        if (line.startsWith(kKilled)) {
+            const QString what = line.mid(kKilled.size());
+            const qsizetype of = what.indexOf(QStringLiteral(" of "));
+            run.killedBefore = what.left(of) + QStringLiteral(" of ") + ShownFileName(what.mid(of + 4));
+        }
+    }
     return run;
 }
 

@@ -5,7 +5,9 @@
  *   FAULT_FAIL=kind       makes calls of that kind (open for writing, write, fsync, link, rename) fail with
  *   FAULT_ERRNO=name      ENOSPC, EIO, EDQUOT, EROFS or EACCES; writes fail only once FAULT_AFTER_BYTES
  *                         bytes have gone into the file, the write that crosses the limit being cut short
- *                         as on a disk that fills up.
+ *                         as on a disk that fills up;
+ *   FAULT_FAIL=renamelost does each rename and then reports it failed, as a share whose answer timed out.
+ * A process about to be killed writes "faultshim: killed before <call> of <path>" on its stderr.
  * FAULT_COUNT_FILE, when set, receives the number of watched calls made so far, so that a driver knows
  * when a run went through without being killed.
  * The settings are read at every call, so a process may change them between its own saves. */
@@ -25,13 +27,27 @@
 #define MAX_FDS 4096
 
 static char watched[MAX_FDS];
+static char* paths[MAX_FDS];
 static long long written[MAX_FDS];
 static long calls;
+static long failures;
 
 /* Lets a test see that the shim is loaded. */
 int faultshim_present(void)
 {
     return 1;
+}
+
+/* The calls failed so far, for a test to tell when its fault was met. */
+long faultshim_failures(void)
+{
+    return __atomic_load_n(&failures, __ATOMIC_SEQ_CST);
+}
+
+static int failWith(int e)
+{
+    __atomic_add_fetch(&failures, 1, __ATOMIC_SEQ_CST);
+    return e;
 }
 
 static const char* env(const char* name)
@@ -92,22 +108,26 @@ static int errnoByName(const char* name)
 
 /* Called before each watched call. Returns an errno to fail the call with, or 0; for a write, `bytes` may
  * come back smaller when only part of it fits below the byte limit. */
-static int before(const char* kind, int fd, size_t* bytes)
+static int before(const char* kind, int fd, const char* path, size_t* bytes)
 {
     ++calls;
     noteCount();
     const char* killAt = env("FAULT_KILL_AT");
-    if (killAt && calls >= atol(killAt))
+    if (killAt && calls >= atol(killAt)) {
+        if (!path && fd >= 0 && fd < MAX_FDS)
+            path = paths[fd];
+        fprintf(stderr, "faultshim: killed before %s of %s\n", kind, path ? path : "?");
         kill(getpid(), SIGKILL);
+    }
     const char* fail = env("FAULT_FAIL");
     if (!fail || strcmp(fail, kind) != 0)
         return 0;
     if (strcmp(kind, "write") != 0)
-        return errnoByName(env("FAULT_ERRNO"));
+        return failWith(errnoByName(env("FAULT_ERRNO")));
     const char* after = env("FAULT_AFTER_BYTES");
     long long room = (after ? atoll(after) : 0) - written[fd];
     if (room <= 0)
-        return errnoByName(env("FAULT_ERRNO"));
+        return failWith(errnoByName(env("FAULT_ERRNO")));
     if ((long long)*bytes > room)
         *bytes = (size_t)room;
     return 0;
@@ -118,6 +138,8 @@ static void watchFd(int fd, const char* path)
     if (fd >= 0 && fd < MAX_FDS) {
         watched[fd] = (char)pathWatched(path);
         written[fd] = 0;
+        free(paths[fd]);
+        paths[fd] = watched[fd] ? strdup(path) : NULL;
     }
 }
 
@@ -157,7 +179,7 @@ static int opensForWriting(int flags)
 #define OPEN_CHECK(path, flags)                                                                                        \
     if (openWatched(path, flags)) {                                                                                    \
         size_t none = 0;                                                                                               \
-        int e = before(opensForWriting(flags) ? "open" : "read", -1, &none);                                           \
+        int e = before(opensForWriting(flags) ? "open" : "read", -1, path, &none);                                          \
         if (e) {                                                                                                       \
             errno = e;                                                                                                 \
             return -1;                                                                                                 \
@@ -213,7 +235,7 @@ int close(int fd)
 }
 
 #define WRITE_CHECK(fd, n)                                                                                             \
-    int e = before("write", fd, &n);                                                                                   \
+    int e = before("write", fd, NULL, &n);                                                                                 \
     if (e) {                                                                                                           \
         errno = e;                                                                                                     \
         return -1;                                                                                                     \
@@ -281,9 +303,9 @@ ssize_t copy_file_range(int in, off64_t* inOff, int out, off64_t* outOff, size_t
     return r;
 }
 
-#define CALL_CHECK(kind)                                                                                               \
+#define CALL_CHECK(kind, fd, path)                                                                                     \
     size_t none = 0;                                                                                                   \
-    int e = before(kind, -1, &none);                                                                                   \
+    int e = before(kind, fd, path, &none);                                                                                  \
     if (e) {                                                                                                           \
         errno = e;                                                                                                     \
         return -1;                                                                                                     \
@@ -293,7 +315,7 @@ int fsync(int fd)
 {
     REAL(int, fsync, int);
     if (fdWatched(fd)) {
-        CALL_CHECK("fsync");
+        CALL_CHECK("fsync", fd, NULL);
     }
     return real_fsync(fd);
 }
@@ -302,7 +324,7 @@ int fdatasync(int fd)
 {
     REAL(int, fdatasync, int);
     if (fdWatched(fd)) {
-        CALL_CHECK("fsync");
+        CALL_CHECK("fsync", fd, NULL);
     }
     return real_fdatasync(fd);
 }
@@ -311,7 +333,7 @@ int link(const char* from, const char* to)
 {
     REAL(int, link, const char*, const char*);
     if (pathWatched(from) || pathWatched(to)) {
-        CALL_CHECK("link");
+        CALL_CHECK("link", -1, to);
     }
     return real_link(from, to);
 }
@@ -320,34 +342,44 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
     REAL(int, linkat, int, const char*, int, const char*, int);
     if (pathWatched(from) || pathWatched(to)) {
-        CALL_CHECK("link");
+        CALL_CHECK("link", -1, to);
     }
     return real_linkat(fromDir, from, toDir, to, flags);
+}
+
+/* A rename that was done, reported failed. */
+static int answerLost(int result, const char* from, const char* to)
+{
+    const char* fail = env("FAULT_FAIL");
+    if (result != 0 || !fail || strcmp(fail, "renamelost") != 0 || !(pathWatched(from) || pathWatched(to)))
+        return result;
+    errno = failWith(errnoByName(env("FAULT_ERRNO")));
+    return -1;
 }
 
 int rename(const char* from, const char* to)
 {
     REAL(int, rename, const char*, const char*);
     if (pathWatched(from) || pathWatched(to)) {
-        CALL_CHECK("rename");
+        CALL_CHECK("rename", -1, to);
     }
-    return real_rename(from, to);
+    return answerLost(real_rename(from, to), from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     REAL(int, renameat, int, const char*, int, const char*);
     if (pathWatched(from) || pathWatched(to)) {
-        CALL_CHECK("rename");
+        CALL_CHECK("rename", -1, to);
     }
-    return real_renameat(fromDir, from, toDir, to);
+    return answerLost(real_renameat(fromDir, from, toDir, to), from, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     REAL(int, renameat2, int, const char*, int, const char*, unsigned int);
     if (pathWatched(from) || pathWatched(to)) {
-        CALL_CHECK("rename");
+        CALL_CHECK("rename", -1, to);
     }
-    return real_renameat2(fromDir, from, toDir, to, flags);
+    return answerLost(real_renameat2(fromDir, from, toDir, to, flags), from, to);
 }

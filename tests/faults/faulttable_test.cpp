@@ -1,5 +1,6 @@
 // Every writer of a file against every kind of failing file call: the user is told which file failed and
-// why, the old file stays whole and nothing typed is lost.
+// why, the old file stays whole and nothing typed is lost. The library is saved as the editor saves it, and
+// each case tells the step of that save that met the fault first.
 #include "faultrun.h"
 #include "mainwindowfixture.h"
 
@@ -8,6 +9,10 @@
 #include "scriptedmodalrunner.h"
 
 #include <QPushButton>
+
+#include <dlfcn.h>
+
+#include <iostream>
 
 namespace {
 
@@ -36,6 +41,48 @@ const QString kQueuePath = QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMS.que");
 const QString kFloppyPath = QStringLiteral("A:\\BENDARIO.DAT");
 const QString kWorkFolder = QStringLiteral("C:\\WORK");
 const QString kWorkFile = QStringLiteral("C:\\WORK\\temp.TXT");
+
+// The steps a shared save began and the step that met the first failed call, as the shim counts them.
+class SaveSteps {
+public:
+    explicit SaveSteps(SharedLibraryFile& shared)
+        : m_shared(shared)
+    {
+        m_shared.setStepStarted([this](SharedSaveStep step) { m_begun.emplace_back(step, failures()); });
+    }
+    ~SaveSteps() { m_shared.setStepStarted({}); }
+    SaveSteps(const SaveSteps&) = delete;
+    SaveSteps& operator=(const SaveSteps&) = delete;
+
+    QStringList begun() const
+    {
+        QStringList names;
+        for (const auto& [step, failed] : m_begun)
+            names << QString::fromLatin1(SharedSaveStepName(step));
+        return names;
+    }
+    // Empty when no call failed during the save.
+    QString hit() const
+    {
+        const long end = failures();
+        for (std::size_t i = 0; i < m_begun.size(); ++i) {
+            const long next = i + 1 < m_begun.size() ? m_begun[i + 1].second : end;
+            if (next > m_begun[i].second)
+                return QString::fromLatin1(SharedSaveStepName(m_begun[i].first));
+        }
+        return QString();
+    }
+
+private:
+    static long failures()
+    {
+        static const auto count = reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "faultshim_failures"));
+        return count ? count() : 0;
+    }
+
+    SharedLibraryFile& m_shared;
+    std::vector<std::pair<SharedSaveStep, long>> m_begun;
+};
 
 QStringList Codes(int n)
 {
@@ -104,8 +151,14 @@ TEST_P(FaultTable, TheUserIsToldTheOldFileStaysWholeAndNothingIsLost)
         editFirstBendType();
         const QByteArray old = libraryFile();
         {
+            SaveSteps steps(window->sharedLibrary());
             ScopedFault f(faultIn(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"), old.size()));
             pick(QStringLiteral("C02"));
+            EXPECT_FALSE(steps.hit().isEmpty())
+                << "the save never met the fault; it began " << steps.begun().join(QStringLiteral(", ")).toStdString();
+            std::cout << "[ FIGURE   ] " << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                      << ": the fault hit the save's " << steps.hit().toStdString() << " step; it began "
+                      << steps.begun().join(QStringLiteral(", ")).toStdString() << "\n";
         }
         expectToldAbout(QStringLiteral("Bend Type File Not Saved"), kLibraryPath);
         EXPECT_TRUE(libraryFile() == old) << "the old library changed";
@@ -187,5 +240,34 @@ INSTANTIATE_TEST_SUITE_P(Writers, FaultTable,
         ::testing::Values(Writer::LibrarySave, Writer::SetupWriteBack, Writer::FloppyCopy, Writer::PrintoutWorkFile),
         ::testing::ValuesIn(kFaults)),
     CaseName);
+
+// A rename done on the file server whose answer timed out: the save reads the file back, finds its library
+// in place and tells of no failure.
+class RenameAnswerLost : public MainWindowTest { };
+
+TEST_F(RenameAnswerLost, TheSaveFindsItsLibraryInPlaceAndTellsNoFailure)
+{
+    start(Codes(200));
+    pick(QStringLiteral("C01"));
+    typeInto(1, QStringLiteral("h"));
+    t.dialogs.shown.clear();
+    {
+        SaveSteps steps(window->sharedLibrary());
+        FaultSettings lost;
+        lost.watch = drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+        lost.failCall = QStringLiteral("renamelost");
+        lost.errnoName = QStringLiteral("EIO");
+        ScopedFault f(lost);
+        pick(QStringLiteral("C02"));
+        EXPECT_TRUE(steps.begun().contains(QStringLiteral("re-read")))
+            << steps.begun().join(QStringLiteral(", ")).toStdString();
+    }
+    for (const auto& s : t.dialogs.shown)
+        EXPECT_NE(s.title, QStringLiteral("Bend Type File Not Saved")) << s.text.toStdString();
+    BendTypeLibrary onDisk;
+    ASSERT_TRUE(LoadBendTypeLibrary(onDisk, kLibraryPath, t.settings(), t.clock));
+    EXPECT_EQ(TrimAll(onDisk[1].heavyLight()), QStringLiteral("H"));
+    EXPECT_TRUE(window->session().libraryAsOnFile());
+}
 
 } // namespace

@@ -1,10 +1,12 @@
 // One save in a process of its own, for the crash tests to kill and the fault tests to break:
-//   savechild library <drives folder> <records> <seed>
+//   savechild library <drives folder> <case>     (a case of SaveContent::LibraryCase, saved as the editor does)
 //   savechild setup <drives folder> <seed>
-// It writes "saving" on stdout just before the save and "saved <microseconds>" after it; it exits 0 when
-// the save succeeded and 1 (the reason on stderr) when it failed.
+// It writes "saving" on stdout just before the save, "step <name>" as each step of a library save begins
+// and "saved <microseconds>" after it; it exits 0 when the save succeeded and 1 (the reason on stderr) when
+// it failed.
 #include "savecontent.h"
 
+#include "editor/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "platform/mousepointer.h"
@@ -34,7 +36,7 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: savechild library <drives> <records> <seed> | setup <drives> <seed>\n");
+    std::fprintf(stderr, "usage: savechild library <drives> <case> | setup <drives> <seed>\n");
     return 2;
 }
 
@@ -59,12 +61,31 @@ int main(int argc, char** argv)
     QString error;
     bool ok = false;
     QElapsedTimer timer;
-    if (args[1] == QStringLiteral("library") && args.size() == 5) {
-        const BendTypeLibrary library = SaveContent::Library(args[3].toInt(), args[4].toUInt());
+    if (args[1] == QStringLiteral("library") && args.size() == 4) {
+        const SaveContent::LibrarySave save = SaveContent::LibraryCase(args[3]);
+        if (!save.known)
+            return usage();
+        SharedLibraryFile shared;
+        if (save.fileThere)
+            shared.setBase(save.base);
+        else
+            shared.setEmptyBase();
+        // A lock that a killed save left without its owner's name is taken over soon.
+        shared.setTiming({.refreshMillis = 1000, .staleMillis = 2000, .waitMillis = 10'000});
+        shared.setStepStarted([](SharedSaveStep step) {
+            std::printf("step %s\n", SharedSaveStepName(step));
+            std::fflush(stdout);
+        });
+        BendTypeLibrary library = save.mine;
         std::printf("saving\n");
         std::fflush(stdout);
         timer.start();
-        ok = SaveBendTypeLibrary(library, program.settings, &error);
+        const SharedSaveResult result
+            = shared.save(library, program.settings, [&](const MergeConflict& conflict, const QString& other) {
+                  return AskMergeConflict(dialogs, conflict, other);
+              });
+        ok = result.saved;
+        error = result.error;
     } else if (args[1] == QStringLiteral("setup") && args.size() == 4) {
         program.setupLines = SaveContent::Sheet(args[3].toUInt());
         std::printf("saving\n");

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/formulacheck.h"
+
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
 #include "editor/libraryscan.h"
@@ -200,7 +202,11 @@ int RunCheck(const CheckRequest& request, CliStreams io)
     if (!ScanBendTypeLibrary(file, scan, &why))
         Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(request.library.shown(), printable(why)));
     const CheckResult result = checkLibrary(scan);
-    const int exit = result.problems.isEmpty() ? kExitDone : kExitProblems;
+    LibraryFindings formulas;
+    if (request.formulas && !(file.seek(0) && CheckLibraryFormulas(file, formulas, &why)))
+        Fail(kExitUnreadable, QStringLiteral("cannot read %1: %2").arg(request.library.shown(), printable(why)));
+    const int formulaProblems = formulas.errors + (request.strict ? formulas.warnings : 0);
+    const int exit = result.problems.isEmpty() && formulaProblems == 0 ? kExitDone : kExitProblems;
     if (request.json) {
         QJsonArray problems;
         for (const Problem& p : result.problems) {
@@ -209,21 +215,27 @@ int RunCheck(const CheckRequest& request, CliStreams io)
                 problem.insert(QStringLiteral("record"), p.record);
             problems.append(problem);
         }
-        writeJson(io.out,
-            QJsonDocument(QJsonObject{{QStringLiteral("file"), request.library.given},
-                {QStringLiteral("bytes"), scan.bytes}, {QStringLiteral("records"), result.records},
-                {QStringLiteral("trailingBytes"), result.trailingBytes}, {QStringLiteral("empty"), result.empty},
-                {QStringLiteral("problems"), problems}}));
+        QJsonObject object{{QStringLiteral("file"), request.library.given}, {QStringLiteral("bytes"), scan.bytes},
+            {QStringLiteral("records"), result.records}, {QStringLiteral("trailingBytes"), result.trailingBytes},
+            {QStringLiteral("empty"), result.empty}, {QStringLiteral("problems"), problems}};
+        if (request.formulas)
+            object.insert(QStringLiteral("findings"), FindingsJson(formulas.findings));
+        writeJson(io.out, QJsonDocument(object));
         return exit;
     }
     io.out << "records: " << result.records << (result.empty ? " (an empty library)" : "") << '\n';
     io.out << "trailing bytes: " << result.trailingBytes << '\n';
     for (const Problem& p : result.problems)
         io.out << "problem: " << p.text << '\n';
-    const qsizetype count = result.problems.size();
+    for (const LibraryFinding& f : formulas.findings)
+        io.out << FindingText(f) << '\n';
+    const qsizetype count = result.problems.size() + formulaProblems;
     if (count == 0)
         io.out << "no problems found\n";
     else
         io.out << count << (count == 1 ? " problem" : " problems") << " found\n";
+    if (request.formulas && !request.strict && formulas.warnings > 0)
+        io.out << formulas.warnings << (formulas.warnings == 1 ? " formula warning" : " formula warnings")
+               << " (not counted as problems without --strict)\n";
     return exit;
 }

@@ -11,7 +11,6 @@ class EditingSheet;
 QList<FormulaLineValue> FormulaValuesOfRecord(const BendTypeRecord& record);
 QList<FormulaLineValue> FormulaValuesOfSheet(const EditingSheet& sheet);
 
-inline QList<FormulaFinding> CheckRecordFormulas(const BendTypeRecord& record)
-{
-    return CheckBendTypeFormulas(FormulaValuesOfRecord(record));
-}
+// The findings of the record's values, as CheckBendTypeFormulas(FormulaValuesOfRecord(record)) gives them,
+// without a text of its own for each value: for checking a whole library.
+QList<FormulaFinding> CheckRecordFormulas(const BendTypeRecord& record);

@@ -38,12 +38,13 @@ struct Value {
 
 class BendTypeCheck {
 public:
-    explicit BendTypeCheck(const QList<FormulaLineValue>& values)
+    BendTypeCheck(const FormulaLineView* values, qsizetype count)
     {
-        for (const FormulaLineValue& v : values) {
+        for (qsizetype k = 0; k < count; ++k) {
+            const FormulaLineView& v = values[k];
             if (v.line < 1 || v.line > kLastChecked)
                 continue;
-            QStringView text(v.text);
+            const QStringView text = v.text;
             qsizetype start = 0;
             qsizetype end = text.size();
             while (start < end && IsPad(text[start]))
@@ -107,7 +108,7 @@ private:
     void used(int line, const ExpressionFacts& facts)
     {
         for (const LetterUse& use : facts.uses)
-            m_uses.append({line, use});
+            m_uses.push_back({line, use});
     }
 
     void dimensionLetters()
@@ -212,7 +213,7 @@ private:
     {
         // Leg letter by line, for the legs whose formula has its form.
         std::array<QChar, kLastLeg + 1> legOf{};
-        std::array<QList<LetterUse>, kLastLeg + 1> usesOf;
+        std::array<QVarLengthArray<LetterUse, 16>, kLastLeg - kFirstLeg + 1> usesOf; // by line from kFirstLeg
         for (int line = kFirstLeg; line <= kLastLeg; ++line) {
             const Value& v = m_values[line];
             if (!v.given)
@@ -239,7 +240,7 @@ private:
                 = CheckExpression(v.text.mid(2), v.firstColumn + 2, line, ExpressionKind::Plain, m_findings);
             used(line, facts);
             legOf[line] = leg;
-            usesOf[line] = facts.uses;
+            usesOf[line - kFirstLeg].append(facts.uses.constData(), facts.uses.size());
             for (const LetterUse& use : facts.uses) {
                 if (use.letter == leg) {
                     add(line, use.column, FindingSeverity::Error,
@@ -263,7 +264,7 @@ private:
                 const int line = lineOf(at);
                 if (line == 0)
                     return false;
-                for (const LetterUse& use : usesOf[line]) {
+                for (const LetterUse& use : usesOf[line - kFirstLeg]) {
                     if (use.letter == to) {
                         path.append(to);
                         return true;
@@ -284,7 +285,7 @@ private:
             const QChar leg = legOf[line];
             if (leg.isNull() || lineOf(leg) != line)
                 continue;
-            for (const LetterUse& use : usesOf[line]) {
+            for (const LetterUse& use : usesOf[line - kFirstLeg]) {
                 if (use.letter == leg || lineOf(use.letter) == 0)
                     continue;
                 const QList<QChar> rest = pathBack(use.letter, leg);
@@ -309,10 +310,12 @@ private:
         const Value& second = m_values[kLengthFormula2];
         if (!first.given && !second.given)
             return;
-        const QString joined = first.text.toString() + second.text.toString();
+        // Most tag length formulas fit on line 3: no joined copy for those.
+        const QString joined = second.given ? first.text.toString() + second.text.toString() : QString();
         const int split = static_cast<int>(first.text.size());
         QList<FormulaFinding> found;
-        const ExpressionFacts facts = CheckExpression(joined, 1, kLengthFormula, ExpressionKind::Plain, found);
+        const ExpressionFacts facts = CheckExpression(
+            second.given ? QStringView(joined) : first.text, 1, kLengthFormula, ExpressionKind::Plain, found);
         auto place = [&](int column) {
             return column <= split ? std::pair{kLengthFormula, first.firstColumn + column - 1}
                                    : std::pair{kLengthFormula2, second.firstColumn + column - split - 1};
@@ -324,7 +327,7 @@ private:
         for (LetterUse use : facts.uses) {
             const auto [line, column] = place(use.column);
             use.column = column;
-            m_uses.append({line, use});
+            m_uses.push_back({line, use});
         }
     }
 
@@ -340,8 +343,8 @@ private:
                 add(line, v.firstColumn, FindingSeverity::Error,
                     QStringLiteral("a bend deduct is two dimension letters, = and its formula, as AB=90*(PI/180)"));
             else {
-                m_uses.append({line, {Upper(v.text[0]), v.firstColumn}});
-                m_uses.append({line, {Upper(v.text[1]), v.firstColumn + 1}});
+                m_uses.push_back({line, {Upper(v.text[0]), v.firstColumn}});
+                m_uses.push_back({line, {Upper(v.text[1]), v.firstColumn + 1}});
             }
             if (equals < 0)
                 continue;
@@ -392,7 +395,7 @@ private:
 
     std::array<Value, kLastChecked + 1> m_values{};
     QList<FormulaFinding> m_findings;
-    QList<Use> m_uses;
+    QVarLengthArray<Use, 64> m_uses;
     LetterSet m_named = 0;
 };
 
@@ -400,7 +403,15 @@ private:
 
 QList<FormulaFinding> CheckBendTypeFormulas(const QList<FormulaLineValue>& values)
 {
-    return BendTypeCheck(values).run();
+    QVarLengthArray<FormulaLineView, 64> views;
+    for (const FormulaLineValue& v : values)
+        views.push_back({v.line, v.text, v.storedWidth});
+    return CheckBendTypeFormulas(views.data(), views.size());
+}
+
+QList<FormulaFinding> CheckBendTypeFormulas(const FormulaLineView* values, qsizetype count)
+{
+    return BendTypeCheck(values, count).run();
 }
 
 bool HasError(const QList<FormulaFinding>& findings)

@@ -12,6 +12,13 @@ struct FormulaLineValue {
     int storedWidth = 0;
 };
 
+// The same without a copy of the text, for a caller that decodes many bend types.
+struct FormulaLineView {
+    int line = 0;
+    QStringView text;
+    int storedWidth = 0;
+};
+
 // Sheet lines whose values the checker reads.
 namespace FormulaLines {
 inline constexpr int kDimLetters = 2;
@@ -37,6 +44,7 @@ inline constexpr int kLastChecked = 56;
 // other lines are not read. Leading and trailing blanks and NULs of a value are not part of it, but
 // columns count from the value's first character as given.
 QList<FormulaFinding> CheckBendTypeFormulas(const QList<FormulaLineValue>& values);
+QList<FormulaFinding> CheckBendTypeFormulas(const FormulaLineView* values, qsizetype count);
 
 bool HasError(const QList<FormulaFinding>& findings);
 QString SeverityName(FindingSeverity severity);

@@ -1,6 +1,9 @@
 #include "formulasyntax.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -83,10 +86,11 @@ QString AsProduct(QStringView word)
 // finding and not a cascade.
 class Parser {
 public:
-    Parser(QStringView text, QList<FormulaToken> tokens, int firstColumn, int line, ExpressionKind kind,
+    Parser(QStringView text, const FormulaToken* tokens, int count, int firstColumn, int line, ExpressionKind kind,
         QList<FormulaFinding>& findings, ExpressionFacts& facts, bool quiet)
         : m_text(text)
-        , m_tokens(std::move(tokens))
+        , m_tokens(tokens)
+        , m_count(count)
         , m_offset(firstColumn - 1)
         , m_line(line)
         , m_kind(kind)
@@ -98,12 +102,12 @@ public:
 
     void run()
     {
-        if (m_tokens.isEmpty())
+        if (m_count == 0)
             return;
         const Sum top = sum(0);
         if (m_failed)
             return;
-        if (m_pos < m_tokens.size())
+        if (m_pos < m_count)
             missingOperator();
         else if (m_kind == ExpressionKind::AngleBased && top.terms == 1)
             warnBareNumber(top.bare);
@@ -119,7 +123,7 @@ private:
         Term bare; // the sum's one term, when it has a single one
     };
 
-    bool atEnd() const { return m_pos >= m_tokens.size(); }
+    bool atEnd() const { return m_pos >= m_count; }
     const FormulaToken& token(int index) const { return m_tokens[index]; }
     QStringView spelling(const FormulaToken& t) const { return m_text.mid(t.column - 1, t.length); }
     int column(const FormulaToken& t) const { return t.column + m_offset; }
@@ -149,21 +153,22 @@ private:
     Sum sum(int depth)
     {
         Sum result;
-        QList<Term> terms;
-        terms.append(product(depth));
+        result.bare = product(depth);
+        result.terms = 1;
         while (!m_failed && !atEnd()
             && (token(m_pos).kind == FormulaTokenKind::Plus || token(m_pos).kind == FormulaTokenKind::Minus)) {
             ++m_pos;
-            terms.append(product(depth));
+            const Term next = product(depth);
+            if (m_failed)
+                break;
+            // A term added or subtracted is an angle; the first one is known to be one once a second comes.
+            if (m_kind == ExpressionKind::AngleBased) {
+                if (result.terms == 1)
+                    warnBareNumber(result.bare);
+                warnBareNumber(next);
+            }
+            ++result.terms;
         }
-        if (m_failed)
-            return result;
-        result.terms = static_cast<int>(terms.size());
-        if (terms.size() == 1)
-            result.bare = terms.first();
-        else if (m_kind == ExpressionKind::AngleBased)
-            for (const Term& term : terms)
-                warnBareNumber(term);
         return result;
     }
 
@@ -320,7 +325,8 @@ private:
     }
 
     QStringView m_text;
-    QList<FormulaToken> m_tokens;
+    const FormulaToken* m_tokens;
+    int m_count;
     int m_pos = 0;
     int m_offset;
     int m_line;
@@ -332,19 +338,8 @@ private:
     bool m_failed = false;
 };
 
-} // namespace
-
-bool IsKnownFormulaFunction(QStringView name)
+template <typename Tokens> void Tokenize(QStringView text, Tokens& tokens)
 {
-    for (const char16_t* known : kKnownFunctions)
-        if (name.compare(QStringView(known), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-QList<FormulaToken> TokenizeFormula(QStringView text)
-{
-    QList<FormulaToken> tokens;
     const int size = static_cast<int>(text.size());
     int i = 0;
     while (i < size) {
@@ -354,7 +349,7 @@ QList<FormulaToken> TokenizeFormula(QStringView text)
         if (IsDigit(c) || c == u'.') {
             while (i < size && (IsDigit(text[i]) || text[i] == u'.'))
                 ++i;
-            tokens.append({FormulaTokenKind::Number, start + 1, i - start});
+            tokens.push_back(FormulaToken{FormulaTokenKind::Number, start + 1, i - start});
             continue;
         }
         if (IsLetter(c)) {
@@ -369,13 +364,13 @@ QList<FormulaToken> TokenizeFormula(QStringView text)
                 kind = FormulaTokenKind::Function;
             else
                 kind = FormulaTokenKind::Word;
-            tokens.append({kind, start + 1, length});
+            tokens.push_back(FormulaToken{kind, start + 1, length});
             continue;
         }
         if (c == u' ') {
             while (i < size && text[i] == u' ')
                 ++i;
-            tokens.append({FormulaTokenKind::Blank, start + 1, i - start});
+            tokens.push_back(FormulaToken{FormulaTokenKind::Blank, start + 1, i - start});
             continue;
         }
         switch (c.unicode()) {
@@ -405,8 +400,92 @@ QList<FormulaToken> TokenizeFormula(QStringView text)
         }
         // A character outside the language is one token of its own, a surrogate pair included.
         i += (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        tokens.append({kind, start + 1, i - start});
+        tokens.push_back(FormulaToken{kind, start + 1, i - start});
     }
+}
+
+// The facts of expressions that gave no finding, by their text: a library repeats the same formulas in
+// bend type after bend type (AB=90*(PI/180), O=B+D+F+2*K), and a whole library is checked at once.
+// One cache per thread, a fixed table where a newer expression takes the place of an older one.
+class ExpressionCache {
+public:
+    static constexpr int kMaxLength = 40;
+    static constexpr int kMaxUses = 16;
+
+    static ExpressionCache& forThisThread()
+    {
+        thread_local std::unique_ptr<ExpressionCache> cache = std::make_unique<ExpressionCache>();
+        return *cache;
+    }
+
+    // The uses of a cached expression, columns counted from 1 for the text's first character.
+    bool find(QStringView text, ExpressionKind kind, ExpressionFacts& facts, int offset) const
+    {
+        const Slot& slot = m_slots[indexOf(hashOf(text, kind))];
+        if (!slot.matches(text, kind))
+            return false;
+        for (int i = 0; i < slot.useCount; ++i)
+            facts.uses.append({slot.uses[i].letter, slot.uses[i].column + offset});
+        return true;
+    }
+
+    void store(QStringView text, ExpressionKind kind, const ExpressionFacts& facts, int offset)
+    {
+        if (text.size() > kMaxLength || facts.uses.size() > kMaxUses)
+            return;
+        const std::uint32_t hash = hashOf(text, kind);
+        Slot& slot = m_slots[indexOf(hash)];
+        slot.used = true;
+        slot.kind = kind;
+        slot.length = static_cast<int>(text.size());
+        std::copy(text.begin(), text.end(), slot.text);
+        slot.useCount = static_cast<int>(facts.uses.size());
+        for (int i = 0; i < slot.useCount; ++i)
+            slot.uses[i] = {facts.uses[i].letter, facts.uses[i].column - offset};
+    }
+
+private:
+    struct Slot {
+        bool used = false;
+        ExpressionKind kind = ExpressionKind::Plain;
+        int length = 0;
+        QChar text[kMaxLength];
+        int useCount = 0;
+        LetterUse uses[kMaxUses];
+
+        bool matches(QStringView other, ExpressionKind otherKind) const
+        {
+            return used && kind == otherKind && length == other.size() && std::equal(other.begin(), other.end(), text);
+        }
+    };
+
+    static std::uint32_t hashOf(QStringView text, ExpressionKind kind)
+    {
+        std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(kind);
+        for (QChar c : text)
+            h = (h ^ c.unicode()) * 16777619u;
+        return h;
+    }
+    static std::size_t indexOf(std::uint32_t hash) { return (hash ^ (hash >> 16)) % kSlots; }
+
+    static constexpr std::size_t kSlots = 509;
+    std::array<Slot, kSlots> m_slots{};
+};
+
+} // namespace
+
+bool IsKnownFormulaFunction(QStringView name)
+{
+    for (const char16_t* known : kKnownFunctions)
+        if (name.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<FormulaToken> TokenizeFormula(QStringView text)
+{
+    QList<FormulaToken> tokens;
+    Tokenize(text, tokens);
     return tokens;
 }
 
@@ -415,10 +494,14 @@ ExpressionFacts CheckExpression(
 {
     ExpressionFacts facts;
     const int offset = firstColumn - 1;
-    const QList<FormulaToken> all = TokenizeFormula(text);
-    QList<FormulaToken> parsed;
-    parsed.reserve(all.size());
-    QList<int> open; // indexes into `parsed`
+    ExpressionCache& cache = ExpressionCache::forThisThread();
+    if (text.size() <= ExpressionCache::kMaxLength && cache.find(text, kind, facts, offset))
+        return facts;
+    const qsizetype findingsBefore = findings.size();
+    QVarLengthArray<FormulaToken, 48> all;
+    Tokenize(text, all);
+    QVarLengthArray<FormulaToken, 48> parsed;
+    QVarLengthArray<int, 16> open; // indexes into `parsed`
     bool foreign = false;
     for (const FormulaToken& t : all) {
         const QStringView spelled = text.mid(t.column - 1, t.length);
@@ -455,25 +538,25 @@ ExpressionFacts CheckExpression(
                 findings.append({line, t.column + offset, FindingSeverity::Error,
                     QStringLiteral("a decimal point without digits; write a number, as .5")});
             }
-            parsed.append(t);
+            parsed.push_back(t);
             break;
         case FormulaTokenKind::Open:
         case FormulaTokenKind::Function:
             if (t.kind == FormulaTokenKind::Open)
-                open.append(static_cast<int>(parsed.size()));
-            parsed.append(t);
+                open.push_back(static_cast<int>(parsed.size()));
+            parsed.push_back(t);
             break;
         case FormulaTokenKind::Close:
             if (open.isEmpty()) {
                 findings.append({line, t.column + offset, FindingSeverity::Error,
                     QStringLiteral("this ) closes no bracket; remove it or write ( where the bracket begins")});
             } else {
-                open.removeLast();
-                parsed.append(t);
+                open.pop_back();
+                parsed.push_back(t);
             }
             break;
         default:
-            parsed.append(t);
+            parsed.push_back(t);
             break;
         }
     }
@@ -482,7 +565,10 @@ ExpressionFacts CheckExpression(
             QStringLiteral("this ( is not closed; write ) where the bracket ends")});
     }
     // With a character taken out, what is left around it would only give findings that say the same.
-    Parser parser(text, std::move(parsed), firstColumn, line, kind, findings, facts, foreign);
+    Parser parser(
+        text, parsed.data(), static_cast<int>(parsed.size()), firstColumn, line, kind, findings, facts, foreign);
     parser.run();
+    if (findings.size() == findingsBefore)
+        cache.store(text, kind, facts, offset);
     return facts;
 }

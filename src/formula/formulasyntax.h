@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 
@@ -60,7 +61,7 @@ struct LetterUse {
 
 // What checking one expression found beside its findings: the letters it uses, in order.
 struct ExpressionFacts {
-    QList<LetterUse> uses;
+    QVarLengthArray<LetterUse, 32> uses;
 };
 
 enum class ExpressionKind {

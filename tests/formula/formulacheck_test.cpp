@@ -125,18 +125,22 @@ QString Describe(const QList<FormulaFinding>& findings)
     return lines.join(u'\n');
 }
 
+// Twice over: what a formula gave is kept for the next bend type that holds the same text.
 TEST(FormulaCheck, FindsWhatEachCaseHolds)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const QList<FormulaFinding> found = CheckBendTypeFormulas(c.values);
-        ASSERT_EQ(found.size(), c.expected.size()) << Describe(found).toStdString();
-        for (int i = 0; i < found.size(); ++i) {
-            const Expected& e = c.expected[i];
-            EXPECT_EQ(found[i].line, e.line) << Describe(found).toStdString();
-            EXPECT_EQ(found[i].column, e.column) << Describe(found).toStdString();
-            EXPECT_EQ(found[i].severity, e.severity) << Describe(found).toStdString();
-            EXPECT_TRUE(found[i].message.contains(QString::fromUtf8(e.messagePart))) << Describe(found).toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        for (const Case& c : Cases()) {
+            SCOPED_TRACE(c.name);
+            const QList<FormulaFinding> found = CheckBendTypeFormulas(c.values);
+            const std::string shown = Describe(found).toStdString();
+            ASSERT_EQ(found.size(), c.expected.size()) << "round " << round << "\n" << shown;
+            for (int i = 0; i < found.size(); ++i) {
+                const Expected& e = c.expected[i];
+                EXPECT_EQ(found[i].line, e.line) << shown;
+                EXPECT_EQ(found[i].column, e.column) << shown;
+                EXPECT_EQ(found[i].severity, e.severity) << shown;
+                EXPECT_TRUE(found[i].message.contains(QString::fromUtf8(e.messagePart))) << shown;
+            }
         }
     }
 }
@@ -161,6 +165,18 @@ TEST(FormulaCheck, StopsAtTheFirstSyntaxErrorOfAValue)
     const QList<FormulaFinding> found = CheckBendTypeFormulas(Named({V(3, "A+*B+*C//D")}));
     ASSERT_EQ(found.size(), 1) << Describe(found).toStdString();
     EXPECT_EQ(found[0].column, 3);
+}
+
+// The same formula in another place of another bend type: its letters are told at their own columns.
+TEST(FormulaCheck, ARepeatedFormulaIsPlacedWhereItStands)
+{
+    const QList<FormulaFinding> first = CheckBendTypeFormulas({V(2, "B"), V(25, "O=B+Z")});
+    const QList<FormulaFinding> second = CheckBendTypeFormulas({V(2, "B"), V(26, "   O=B+Z")});
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(first[0].column, 5);
+    EXPECT_EQ(second[0].line, 26);
+    EXPECT_EQ(second[0].column, 8);
 }
 
 } // namespace

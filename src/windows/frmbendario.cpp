@@ -340,6 +340,7 @@ void frmBendario::btlistregenerate()
 {
     List1->setCodes(std::as_const(m_library));
     List1->update();
+    checkListFindings();
 }
 
 void frmBendario::List1_Click()
@@ -419,6 +420,7 @@ void frmBendario::btxtogrid()
     }
     vaSpread1->setActiveCell(1, 1);
     m_program.pointer.setBusy(false);
+    showFindings();
 }
 
 void frmBendario::vaSpread1_GotFocus()

@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 
+class ListFindingsCheck;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,6 +51,11 @@ public:
     void redoEdit();
     bool canUndoEdit() const { return !m_undo.empty(); }
     bool canRedoEdit() const { return !m_redo.empty(); }
+
+    // Formula findings (frmbendario_findings.cpp): marks the cells of the bend type shown from its stored
+    // record; has every bend type checked off the user-interface thread for the list's marks.
+    void showFindings();
+    void checkListFindings();
 
     // Asks for a code and picks its list entry as a click on it would; `typed` starts the answer.
     void goToBendType(const QString& typed = QString());
@@ -156,6 +162,8 @@ private:
     QList<int> m_editedRecords;
     std::deque<EditStep> m_undo;
     std::deque<EditStep> m_redo;
+
+    ListFindingsCheck* m_listFindings = nullptr;
 
     BendTypeList* List1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -69,6 +69,7 @@ void frmBendario::vaSpread1_Change(int col, int row)
     gridtodata();
     m_sheet.savebtxtoarray(m_library, m_currentBendType);
     recordEditStep(col, row);
+    showFindings();
 }
 
 void frmBendario::gridtodata()

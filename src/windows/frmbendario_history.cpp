@@ -87,6 +87,7 @@ void frmBendario::applyEditStep(const EditStep& step, bool forward)
     }
     m_editState = captureEditState();
     vaSpread1->setActiveCell(step.col, step.row);
+    showFindings();
 }
 
 void frmBendario::undoEdit()

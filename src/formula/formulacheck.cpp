@@ -8,21 +8,6 @@ namespace {
 
 using namespace FormulaLines;
 
-bool IsLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-QChar Upper(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - u'a' + u'A') : c;
-}
-
 bool IsPad(QChar c)
 {
     return c == u' ' || c == QChar(0);
@@ -101,8 +86,8 @@ private:
 
     void name(QChar letter)
     {
-        if (IsLetter(letter))
-            m_named |= LetterBit(Upper(letter));
+        if (IsFormulaLetter(letter))
+            m_named |= LetterBit(FormulaUpper(letter));
     }
 
     void used(int line, const ExpressionFacts& facts)
@@ -118,15 +103,15 @@ private:
         for (int i = 0; i < v.text.size(); ++i) {
             const QChar c = v.text[i];
             const int column = v.firstColumn + i;
-            if (!IsLetter(c)) {
+            if (!IsFormulaLetter(c)) {
                 add(kDimLetters, column, FindingSeverity::Warning,
                     QStringLiteral("dimension letters are letters alone, as BCD; remove \"%1\"").arg(c));
                 continue;
             }
-            const LetterSet bit = LetterBit(Upper(c));
+            const LetterSet bit = LetterBit(FormulaUpper(c));
             if (seen & bit)
                 add(kDimLetters, column, FindingSeverity::Warning,
-                    QStringLiteral("%1 is named twice among the dimension letters; remove one").arg(Upper(c)));
+                    QStringLiteral("%1 is named twice among the dimension letters; remove one").arg(FormulaUpper(c)));
             seen |= bit;
         }
         m_named |= seen;
@@ -140,7 +125,7 @@ private:
                 continue;
             int bad = -1;
             for (int i = 0; i < v.text.size() && bad < 0; ++i)
-                if (!(i == 0 ? IsLetter(v.text[i]) : IsDigit(v.text[i])))
+                if (!(i == 0 ? IsFormulaLetter(v.text[i]) : IsFormulaDigit(v.text[i])))
                     bad = i;
             if (bad < 0 && v.text.size() < 2)
                 bad = 0;
@@ -149,10 +134,10 @@ private:
                 continue;
             }
             const QChar c = v.text[bad];
-            const bool outside = !IsLetter(c) && !IsDigit(c) && c != u' ';
+            const bool outside = !IsFormulaLetter(c) && !IsFormulaDigit(c) && c != u' ';
             add(line, v.firstColumn + bad, outside ? FindingSeverity::Error : FindingSeverity::Warning,
                 QStringLiteral("a hook is a dimension letter and an angle in degrees, as A180, G135 or G90"));
-            if (IsLetter(v.text[0]))
+            if (IsFormulaLetter(v.text[0]))
                 name(v.text[0]);
         }
     }
@@ -166,11 +151,11 @@ private:
             LetterSet seen = 0;
             bool sound = v.text.size() == 3;
             for (QChar c : v.text) {
-                if (!IsLetter(c) || (seen & LetterBit(Upper(c)))) {
+                if (!IsFormulaLetter(c) || (seen & LetterBit(FormulaUpper(c)))) {
                     sound = false;
                     continue;
                 }
-                seen |= LetterBit(Upper(c));
+                seen |= LetterBit(FormulaUpper(c));
             }
             m_named |= seen;
             if (!sound)
@@ -188,19 +173,19 @@ private:
             const Value& v = m_values[line];
             if (!v.given)
                 continue;
-            if (IsLetter(v.text[0]))
+            if (IsFormulaLetter(v.text[0]))
                 name(v.text[0]);
             const qsizetype n = std::min(v.text.size(), example.size());
             int bad = -1;
             for (int i = 0; i < n && bad < 0; ++i) {
-                const bool letter = IsLetter(example[i]);
-                if (letter ? !IsLetter(v.text[i]) : !IsDigit(v.text[i]))
+                const bool letter = IsFormulaLetter(example[i]);
+                if (letter ? !IsFormulaLetter(v.text[i]) : !IsFormulaDigit(v.text[i]))
                     bad = i;
             }
             if (bad >= 0) {
                 add(line, v.firstColumn + bad, FindingSeverity::Warning,
                     QStringLiteral("a %1 code has a %2 here, as in %3")
-                        .arg(what, IsLetter(example[bad]) ? QStringLiteral("letter") : QStringLiteral("digit"),
+                        .arg(what, IsFormulaLetter(example[bad]) ? QStringLiteral("letter") : QStringLiteral("digit"),
                             example));
             } else if (v.text.size() < example.size()) {
                 add(line, v.firstColumn + static_cast<int>(v.text.size()) - 1, FindingSeverity::Warning,
@@ -218,7 +203,7 @@ private:
             const Value& v = m_values[line];
             if (!v.given)
                 continue;
-            const bool form = v.text.size() >= 2 && IsLetter(v.text[0]) && v.text[1] == u'=';
+            const bool form = v.text.size() >= 2 && IsFormulaLetter(v.text[0]) && v.text[1] == u'=';
             if (!form) {
                 add(line, v.firstColumn, FindingSeverity::Error,
                     QStringLiteral("a leg formula is one letter, = and its formula, as O=B+D+F+2*K"));
@@ -229,7 +214,7 @@ private:
                             ExpressionKind::Plain, m_findings));
                 continue;
             }
-            const QChar leg = Upper(v.text[0]);
+            const QChar leg = FormulaUpper(v.text[0]);
             name(leg);
             if (v.text.size() == 2) {
                 add(line, v.firstColumn + 1, FindingSeverity::Error,
@@ -337,14 +322,15 @@ private:
             const Value& v = m_values[line];
             if (!v.given)
                 continue;
-            const bool form = v.text.size() >= 3 && IsLetter(v.text[0]) && IsLetter(v.text[1]) && v.text[2] == u'=';
+            const bool form
+                = v.text.size() >= 3 && IsFormulaLetter(v.text[0]) && IsFormulaLetter(v.text[1]) && v.text[2] == u'=';
             const qsizetype equals = form ? 2 : v.text.indexOf(u'=');
             if (!form)
                 add(line, v.firstColumn, FindingSeverity::Error,
                     QStringLiteral("a bend deduct is two dimension letters, = and its formula, as AB=90*(PI/180)"));
             else {
-                m_uses.push_back({line, {Upper(v.text[0]), v.firstColumn}});
-                m_uses.push_back({line, {Upper(v.text[1]), v.firstColumn + 1}});
+                m_uses.push_back({line, {FormulaUpper(v.text[0]), v.firstColumn}});
+                m_uses.push_back({line, {FormulaUpper(v.text[1]), v.firstColumn + 1}});
             }
             if (equals < 0)
                 continue;

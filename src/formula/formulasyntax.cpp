@@ -7,21 +7,6 @@
 
 namespace {
 
-bool IsLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-QChar Upper(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - u'a' + u'A') : c;
-}
-
 bool IsOperator(FormulaTokenKind kind)
 {
     return kind == FormulaTokenKind::Plus || kind == FormulaTokenKind::Minus || kind == FormulaTokenKind::Star
@@ -55,7 +40,7 @@ int EditDistance(QStringView a, QStringView b)
         row[0] = i;
         for (int j = 1; j <= b.size(); ++j) {
             const int above = row[j];
-            const int substitution = diagonal + (Upper(a[i - 1]) == b[j - 1] ? 0 : 1);
+            const int substitution = diagonal + (FormulaUpper(a[i - 1]) == b[j - 1] ? 0 : 1);
             row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
             diagonal = above;
         }
@@ -70,11 +55,11 @@ QString AsProduct(QStringView word)
     for (int i = 0; i < word.size(); ++i) {
         if (!out.isEmpty())
             out += u'*';
-        if (i + 1 < word.size() && Upper(word[i]) == u'P' && Upper(word[i + 1]) == u'I') {
+        if (i + 1 < word.size() && FormulaUpper(word[i]) == u'P' && FormulaUpper(word[i + 1]) == u'I') {
             out += QStringLiteral("PI");
             ++i;
         } else {
-            out += Upper(word[i]);
+            out += FormulaUpper(word[i]);
         }
     }
     return out;
@@ -104,7 +89,7 @@ public:
     {
         if (m_count == 0)
             return;
-        const Sum top = sum(0);
+        const Sum top = sum();
         if (m_failed)
             return;
         if (m_pos < m_count)
@@ -150,15 +135,15 @@ private:
             QStringLiteral("%1 is read as radians; write %1*(PI/180)").arg(number)});
     }
 
-    Sum sum(int depth)
+    Sum sum()
     {
         Sum result;
-        result.bare = product(depth);
+        result.bare = product();
         result.terms = 1;
         while (!m_failed && !atEnd()
             && (token(m_pos).kind == FormulaTokenKind::Plus || token(m_pos).kind == FormulaTokenKind::Minus)) {
             ++m_pos;
-            const Term next = product(depth);
+            const Term next = product();
             if (m_failed)
                 break;
             // A term added or subtracted is an angle; the first one is known to be one once a second comes.
@@ -172,14 +157,14 @@ private:
         return result;
     }
 
-    Term product(int depth)
+    Term product()
     {
-        Term first = unary(depth);
+        Term first = unary();
         bool more = false;
         while (!m_failed && !atEnd()
             && (token(m_pos).kind == FormulaTokenKind::Star || token(m_pos).kind == FormulaTokenKind::Slash)) {
             ++m_pos;
-            unary(depth);
+            unary();
             more = true;
         }
         if (more)
@@ -187,16 +172,16 @@ private:
         return first;
     }
 
-    Term unary(int depth)
+    Term unary()
     {
         if (!atEnd() && token(m_pos).kind == FormulaTokenKind::Minus) {
             ++m_pos;
-            return unary(depth);
+            return unary();
         }
-        return primary(depth);
+        return primary();
     }
 
-    Term primary(int depth)
+    Term primary()
     {
         Term term;
         if (atEnd()) {
@@ -213,7 +198,7 @@ private:
             break;
         case FormulaTokenKind::Letter:
             ++m_pos;
-            m_facts.uses.append({Upper(m_text[t.column - 1]), column(t)});
+            m_facts.uses.append({FormulaUpper(m_text[t.column - 1]), column(t)});
             break;
         case FormulaTokenKind::Pi:
             ++m_pos;
@@ -242,12 +227,12 @@ private:
             }
             ++m_pos; // the name; the tokenizer made it one only before "("
             ++m_argumentDepth;
-            bracketed(depth);
+            bracketed();
             --m_argumentDepth;
             break;
         }
         case FormulaTokenKind::Open: {
-            const Sum inner = bracketed(depth);
+            const Sum inner = bracketed();
             if (inner.terms == 1)
                 term = inner.bare;
             break;
@@ -262,7 +247,7 @@ private:
     }
 
     // From the opening bracket at m_pos to its closing one, which may be missing at the text's end.
-    Sum bracketed(int depth)
+    Sum bracketed()
     {
         ++m_pos;
         if (!atEnd() && token(m_pos).kind == FormulaTokenKind::Close) {
@@ -272,7 +257,7 @@ private:
         }
         if (atEnd())
             return {}; // "(" at the end: the bracket pass reports it
-        const Sum inner = sum(depth + 1);
+        const Sum inner = sum();
         if (!m_failed && !atEnd() && token(m_pos).kind == FormulaTokenKind::Close)
             ++m_pos;
         return inner;
@@ -346,19 +331,19 @@ template <typename Tokens> void Tokenize(QStringView text, Tokens& tokens)
         const QChar c = text[i];
         const int start = i;
         FormulaTokenKind kind = FormulaTokenKind::Other;
-        if (IsDigit(c) || c == u'.') {
-            while (i < size && (IsDigit(text[i]) || text[i] == u'.'))
+        if (IsFormulaDigit(c) || c == u'.') {
+            while (i < size && (IsFormulaDigit(text[i]) || text[i] == u'.'))
                 ++i;
             tokens.push_back(FormulaToken{FormulaTokenKind::Number, start + 1, i - start});
             continue;
         }
-        if (IsLetter(c)) {
-            while (i < size && IsLetter(text[i]))
+        if (IsFormulaLetter(c)) {
+            while (i < size && IsFormulaLetter(text[i]))
                 ++i;
             const int length = i - start;
             if (length == 1)
                 kind = FormulaTokenKind::Letter;
-            else if (length == 2 && Upper(c) == u'P' && Upper(text[start + 1]) == u'I')
+            else if (length == 2 && FormulaUpper(c) == u'P' && FormulaUpper(text[start + 1]) == u'I')
                 kind = FormulaTokenKind::Pi;
             else if (i < size && text[i] == u'(')
                 kind = FormulaTokenKind::Function;

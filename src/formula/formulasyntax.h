@@ -46,6 +46,22 @@ struct FormulaFinding {
     friend bool operator==(const FormulaFinding&, const FormulaFinding&) = default;
 };
 
+// The language's letters are A to Z; a small letter reads as its capital, as the editor upper-cases entries.
+inline bool IsFormulaLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+inline bool IsFormulaDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+inline QChar FormulaUpper(QChar c)
+{
+    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - u'a' + u'A') : c;
+}
+
 // Dimension letters as a set, bit 0 for A.
 using LetterSet = std::uint32_t;
 

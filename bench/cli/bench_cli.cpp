@@ -1,6 +1,7 @@
 // bendario-cli on library files, each run a process of its own, against the limits of the machine: dump
 // against cat of the file, list and check against a read of it by dd, show and printout of one bend type
-// of 100,000 against the same of 5; and the peak resident memory of every command on 300,000 bend types.
+// of 100,000 against the same of 5, check --formulas against the structural check alone; and the peak
+// resident memory of every command on 300,000 bend types.
 #include "common/libraries.h"
 #include "common/paired.h"
 #include "common/process.h"
@@ -52,6 +53,59 @@ private:
     QTemporaryDir m_dir;
     int m_records;
 };
+
+double Check(benchmark::State& state, const LibraryFile& file, const QStringList& options = {})
+{
+    const Child::Result r
+        = Child::Run(QStringList{QStringLiteral(BENDARIO_CLI), QStringLiteral("check"), file.path()} + options, {},
+            false, false, true);
+    if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+        state.SkipWithError("check failed");
+    return r.seconds;
+}
+
+// Bend types filled as the demo's richest one is, every value a formula to read: dimension letters, a tag
+// length formula split over two lines, five bend deducts, two triangles, two leg formulas, five placements.
+// One in a hundred has a warning to print.
+class FormulaLibraryFile : public LibraryFile {
+public:
+    explicit FormulaLibraryFile(int records)
+        : LibraryFile(0)
+    {
+        BendTypeLibrary library(records);
+        for (int i = 1; i <= records; ++i) {
+            BendTypeRecord& r = library[i];
+            r.setTypeName(BenchLibraries::DistinctCode(i));
+            r.setHeavyLight(QStringLiteral("L"));
+            r.setDimLetters(QStringLiteral("ABCDEFGHJKLM"));
+            r.setLengthFormula(QStringLiteral("A+B+C+D+E+F+G+H+J+K+"));
+            r.setLengthFormula2(i % 100 == 0 ? QStringLiteral("L+M+N") : QStringLiteral("L+M"));
+            for (int n = 1; n <= 5; ++n)
+                r.setBendDeduct(n, QStringLiteral("%1=90*(PI/180)").arg(QStringLiteral("ABCDEF").mid(n - 1, 2)));
+            r.setBendDeduct(6, QStringLiteral("FG=180*(PI/180)-ARCTAN(K/H)"));
+            r.setRightTriangle(1, QStringLiteral("CHK"));
+            r.setRightTriangle(2, QStringLiteral("EHK"));
+            r.setLegFormula(1, QStringLiteral("O=B+D+F+2*K"));
+            r.setLegFormula(2, QStringLiteral("P=A+C"));
+            const char* placements[] = {"A0205S", "B0510E", "C1005N", "D0210W", "E0305S"};
+            for (int n = 1; n <= 5; ++n)
+                r.setTagDimPlacement(n, QString::fromLatin1(placements[n - 1]));
+            r.setEraseRect(1, QStringLiteral("F02011028"));
+            r.setBendDirection(1, 1);
+        }
+        QFile out(path());
+        if (!out.open(QIODevice::WriteOnly) || out.write(library.data(), library.byteSize()) != library.byteSize())
+            std::abort();
+    }
+};
+
+void BM_FormulasAgainstStructure(benchmark::State& state)
+{
+    const FormulaLibraryFile file(static_cast<int>(state.range(0)));
+    Paired::Run(
+        state, "check --formulas, " + std::to_string(state.range(0)) + " records / check alone", 3,
+        [&] { return Check(state, file, {QStringLiteral("--formulas")}); }, [&] { return Check(state, file); });
+}
 
 // One library of each size for the whole run: writing 300,000 bend types takes a while.
 const LibraryFile& Library(int records)
@@ -196,6 +250,7 @@ BENCHMARK(BM_ShowOneOfMany)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_PrintoutOneOfMany)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(BM_PrintoutPdfOneOfMany)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_PeakMemory)->Arg(300'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FormulasAgainstStructure)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 } // namespace
 

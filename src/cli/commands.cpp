@@ -90,7 +90,9 @@ int dump(const CliArguments& args, CliStreams io)
 
 int check(const CliArguments& args, CliStreams io)
 {
-    return RunCheck({libraryArgument(args, 0), args.isSet(QStringLiteral("json"))}, io);
+    return RunCheck({libraryArgument(args, 0), args.isSet(QStringLiteral("json")),
+                        args.isSet(QStringLiteral("formulas")), args.isSet(QStringLiteral("strict"))},
+        io);
 }
 
 int report(const CliArguments& args, CliStreams io)
@@ -161,8 +163,18 @@ const QList<CliCommand>& CliCommands()
             QStringLiteral("look for problems; exit 0 when there are none, 1 when there are"),
             QStringLiteral("Looks for problems in a library file as the editor reads it: a length that is not a "
                            "whole number of records, blank and repeated codes, bend directions outside 0 to 4. Runs of "
-                           "neighbouring records are named as ranges (records 1-40000)."),
-            {kFileArgument}, {kInstalledOption, kJsonOption}, check},
+                           "neighbouring records are named as ranges (records 1-40000). With --formulas also every "
+                           "finding of every bend type's formulas, one line each: CODE line L col C: "
+                           "error|warning: message (docs/formulas.md). Errors count as problems; warnings do not, "
+                           "unless --strict."),
+            {kFileArgument},
+            {kInstalledOption, kJsonOption,
+                {{QStringLiteral("formulas")},
+                    QStringLiteral("check every bend type's formulas too; with --json the findings are a list "
+                                   "of objects with code, record, line, column, severity and message"),
+                    {}},
+                {{QStringLiteral("strict")}, QStringLiteral("with --formulas, count warnings as problems too"), {}}},
+            check},
         {QStringLiteral("report"), QStringLiteral("[options] FILE --pdf OUT"),
             QStringLiteral("print a text report to a PDF file"),
             QStringLiteral("Prints a text report through the print engine to a PDF file, with no dialog."),

@@ -34,6 +34,8 @@ int RunDump(const DumpRequest& request, CliStreams io);
 struct CheckRequest {
     CliPath library;
     bool json = false;
+    bool formulas = false; // every finding of every bend type's formulas too
+    bool strict = false; // a formula warning counts as a problem
 };
 int RunCheck(const CheckRequest& request, CliStreams io);
 

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
+#include "cli/formulacheck.h"
 #include "cli/libraryreader.h"
+#include "formula/formulacheck.h"
 
 #include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
@@ -10,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -365,7 +369,8 @@ constexpr int kPrefetchRecords = 8;
 
 // From one pass over the library, a block at a time; what is kept grows with the problems found, not with
 // the library (but for the codes' keys, eight bytes a record, which the search for duplicates needs).
-CheckResult checkLibrary(LibraryReader& reader)
+// `each`, when given, is handed every record as it is read.
+CheckResult checkLibrary(LibraryReader& reader, const std::function<void(const char*, int)>& each = {})
 {
     CheckResult result;
     std::vector<std::uint64_t> keys; // (key << 32 | record) of every record whose code is not blank
@@ -391,6 +396,8 @@ CheckResult checkLibrary(LibraryReader& reader)
     };
     while (const char* at = reader.next()) {
         const int record = reader.record();
+        if (each)
+            each(at, record);
         if (record == 1)
             firstAllZero = std::all_of(at, at + kRecordSize, [](char c) { return c == 0; });
         const TypeNameKey key = TypeNameKeyOfBytes(at, 3);
@@ -611,8 +618,17 @@ int RunDump(const DumpRequest& request, CliStreams io)
 int RunCheck(const CheckRequest& request, CliStreams io)
 {
     LibraryReader reader(request.library);
-    const CheckResult result = checkLibrary(reader);
-    const int exit = result.problems.isEmpty() ? kExitDone : kExitProblems;
+    // The formulas are checked from the same pass: standard input can be read only once.
+    std::optional<LibraryFormulaCheck> formulaCheck;
+    if (request.formulas)
+        formulaCheck.emplace();
+    const CheckResult result = checkLibrary(reader, [&](const char* record, int number) {
+        if (formulaCheck)
+            formulaCheck->add(record, number);
+    });
+    const LibraryFindings formulas = formulaCheck ? formulaCheck->finish() : LibraryFindings();
+    const int formulaProblems = formulas.errors + (request.strict ? formulas.warnings : 0);
+    const int exit = result.problems.isEmpty() && formulaProblems == 0 ? kExitDone : kExitProblems;
     if (request.json) {
         io.out << "{\"file\": ";
         putJson(io.out, request.library.given);
@@ -628,17 +644,38 @@ int RunCheck(const CheckRequest& request, CliStreams io)
             putJson(io.out, p.text);
             io.out << '}';
         }
-        io.out << (result.problems.isEmpty() ? "]}\n" : "\n]}\n");
+        io.out << (result.problems.isEmpty() ? "]" : "\n]");
+        if (request.formulas) {
+            io.out << ", \"findings\": [";
+            for (qsizetype i = 0; i < formulas.findings.size(); ++i) {
+                const LibraryFinding& f = formulas.findings[i];
+                io.out << (i > 0 ? ",\n  {\"code\": " : "\n  {\"code\": ");
+                putJson(io.out, f.code);
+                io.out << ", \"record\": " << f.record << ", \"line\": " << f.finding.line
+                       << ", \"column\": " << f.finding.column << ", \"severity\": ";
+                putJson(io.out, SeverityName(f.finding.severity));
+                io.out << ", \"message\": ";
+                putJson(io.out, f.finding.message);
+                io.out << '}';
+            }
+            io.out << (formulas.findings.isEmpty() ? "]" : "\n]");
+        }
+        io.out << "}\n";
         return exit;
     }
     io.out << "records: " << result.records << (result.empty ? " (an empty library)" : "") << '\n';
     io.out << "trailing bytes: " << result.trailingBytes << '\n';
     for (const Problem& p : result.problems)
         io.out << "problem: " << p.text << '\n';
-    const qsizetype count = result.problems.size();
+    for (const LibraryFinding& f : formulas.findings)
+        io.out << FindingText(f) << '\n';
+    const qsizetype count = result.problems.size() + formulaProblems;
     if (count == 0)
         io.out << "no problems found\n";
     else
         io.out << count << (count == 1 ? " problem" : " problems") << " found\n";
+    if (request.formulas && !request.strict && formulas.warnings > 0)
+        io.out << formulas.warnings << (formulas.warnings == 1 ? " formula warning" : " formula warnings")
+               << " (not counted as problems without --strict)\n";
     return exit;
 }

@@ -37,6 +37,16 @@ LibraryEditSession::LibraryEditSession(const ProgramSettings& settings)
     resetHistory();
 }
 
+QList<FormulaFinding> LibraryEditSession::currentFindings() const
+{
+    if (IsBlank(m_current))
+        return {};
+    const std::vector<int> records = m_library.recordsWithCode(m_current);
+    if (records.empty())
+        return {};
+    return CheckRecordFormulas(m_library[records.back()]);
+}
+
 bool LibraryEditSession::isCurrent(const QString& code) const
 {
     return SameText(code, m_current);

@@ -5,6 +5,7 @@
 #include "editor/editingsheet.h"
 #include "editor/librarybackup.h"
 #include "editor/librarycommands.h"
+#include "editor/recordfindings.h"
 #include "editor/sharedlibrary.h"
 
 #include <QList>
@@ -33,6 +34,9 @@ public:
     SharedLibraryFile& sharedLibrary() { return m_shared; }
     // The code of the bend type being edited, as its list entry gave it; empty while none is.
     const QString& currentBendType() const { return m_current; }
+    // The formula findings of the bend type being edited, from its stored record: the last record of its
+    // code, whose values the sheet shows over the others'. None while no bend type is edited.
+    QList<FormulaFinding> currentFindings() const;
     bool isCurrent(const QString& code) const;
     // The library file could not be read at start-up: saving would write the empty library over it.
     bool saveBlocked() const { return m_saveBlocked; }

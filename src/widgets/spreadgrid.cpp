@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 class SpreadGridDelegate : public QStyledItemDelegate {
 public:
@@ -158,6 +161,58 @@ void SpreadGrid::setGridFont(const QFont& font)
 {
     setFont(font);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+}
+
+namespace {
+
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+} // namespace
+
+void SpreadGrid::setCellMark(int col, int row, CellMark mark, const QString& text)
+{
+    QTableWidgetItem* it = itemAt1(col, row, mark != CellMark::None);
+    if (!it)
+        return;
+    const std::pair<int, int> cell{col, row};
+    if (mark == CellMark::None) {
+        for (int role : {kMarkRole, int(Qt::BackgroundRole), int(Qt::DecorationRole), int(Qt::ToolTipRole),
+                 int(Qt::AccessibleDescriptionRole)})
+            it->setData(role, QVariant());
+        m_marked.removeAll(cell);
+        return;
+    }
+    const bool error = mark == CellMark::Error;
+    it->setData(kMarkRole, static_cast<int>(mark));
+    it->setData(Qt::BackgroundRole, QBrush(error ? QColor(255, 214, 214) : QColor(255, 240, 190)));
+    it->setData(Qt::DecorationRole,
+        style()->standardIcon(error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning, nullptr, this));
+    it->setData(Qt::ToolTipRole, text);
+    it->setData(Qt::AccessibleDescriptionRole, text);
+    if (!m_marked.contains(cell))
+        m_marked.append(cell);
+}
+
+SpreadGrid::CellMark SpreadGrid::cellMark(int col, int row) const
+{
+    if (col < 1 || row < 1 || col > columnCount() || row > rowCount())
+        return CellMark::None;
+    const QTableWidgetItem* it = item(row - 1, col - 1);
+    return it ? static_cast<CellMark>(it->data(kMarkRole).toInt()) : CellMark::None;
+}
+
+QString SpreadGrid::cellMarkText(int col, int row) const
+{
+    if (cellMark(col, row) == CellMark::None)
+        return QString();
+    return item(row - 1, col - 1)->data(Qt::ToolTipRole).toString();
+}
+
+void SpreadGrid::clearCellMarks()
+{
+    const QList<std::pair<int, int>> marked = std::exchange(m_marked, {});
+    for (const auto& [col, row] : marked)
+        setCellMark(col, row, CellMark::None);
 }
 
 void SpreadGrid::setActiveCell(int col, int row)

@@ -13,6 +13,10 @@
 class SpreadGrid : public QTableWidget {
     Q_OBJECT
 public:
+    // What a cell's mark says of its value: a tint and an icon of its own for each, so that the two differ
+    // by shape as well as by colour. The mark's text is the cell's tooltip and accessible description.
+    enum class CellMark { None, Warning, Error };
+
     explicit SpreadGrid(QWidget* parent = nullptr);
 
     int maxRows() const { return rowCount(); }
@@ -33,6 +37,13 @@ public:
     void setMaxEditLength(int col, int length);
     int maxEditLength(int col) const;
     void setGridFont(const QFont& font);
+
+    // A mark stays with its cell until it is set again or cleared; the cell's text is not touched, and
+    // marking raises no Change.
+    void setCellMark(int col, int row, CellMark mark, const QString& text = QString());
+    CellMark cellMark(int col, int row) const;
+    QString cellMarkText(int col, int row) const;
+    void clearCellMarks();
 
     void setActiveCell(int col, int row);
     int activeCol() const { return currentColumn() + 1; }
@@ -56,6 +67,8 @@ private:
     QTableWidgetItem* itemAt1(int col, int row, bool create);
 
     QList<int> m_maxLength;
+    // The cells that carry a mark, so that clearing them does not visit every cell.
+    QList<std::pair<int, int>> m_marked;
     // An edit committed by the cell editor, raised once the editor has closed, so that a handler may
     // show boxes and rewrite cells freely.
     int m_pendingCol = 0;

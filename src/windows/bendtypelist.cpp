@@ -4,8 +4,11 @@
 #include "util/codepage.h"
 #include "util/text.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
 
 #include <algorithm>
 #include <array>
@@ -168,9 +171,78 @@ int BendTypeListModel::rowCount(const QModelIndex& parent) const
 
 QVariant BendTypeListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    return shownText(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return shownText(index.row());
+    case Qt::DecorationRole:
+        // Every entry keeps the icon's room, so that all entries stay one size and their codes line up.
+        if (!hasErrors(index.row()))
+            return m_noIcon;
+        // Loaded when first shown: most starts have nothing to mark.
+        if (m_errorIcon.isNull())
+            m_errorIcon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        return m_errorIcon;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (hasErrors(index.row()))
+            return QStringLiteral("Bend type %1 has formula errors").arg(TrimAll(shownText(index.row())));
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+void BendTypeListModel::setIconSide(int side)
+{
+    QPixmap blank(side, side);
+    blank.fill(Qt::transparent);
+    m_noIcon = QIcon(blank);
+}
+
+void BendTypeListModel::setErrorCodes(std::vector<TypeNameKey> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (keys == m_errorKeys)
+        return;
+    m_errorKeys = std::move(keys);
+    marksChanged();
+}
+
+void BendTypeListModel::setCodeHasErrors(TypeNameKey key, bool errors)
+{
+    const auto at = std::lower_bound(m_errorKeys.begin(), m_errorKeys.end(), key);
+    const bool has = at != m_errorKeys.end() && *at == key;
+    if (has == errors)
+        return;
+    if (errors)
+        m_errorKeys.insert(at, key);
+    else
+        m_errorKeys.erase(at);
+    marksChanged();
+}
+
+bool BendTypeListModel::keyHasErrors(TypeNameKey key) const
+{
+    return std::binary_search(m_errorKeys.begin(), m_errorKeys.end(), key);
+}
+
+bool BendTypeListModel::hasErrors(int row) const
+{
+    if (m_errorKeys.empty() || row < 0 || row >= rowCount())
+        return false;
+    const std::array<char, 3> bytes = bytesOf(byteRanks(), m_keys[static_cast<std::size_t>(row)]);
+    return keyHasErrors(TypeNameKeyOfBytes(bytes.data(), 3));
+}
+
+// The view repaints what it shows; no entry changes its size.
+void BendTypeListModel::marksChanged()
+{
+    if (!m_keys.empty())
+        emit dataChanged(
+            index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 Qt::ItemFlags BendTypeListModel::flags(const QModelIndex& index) const
@@ -228,6 +300,25 @@ BendTypeList::BendTypeList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Every entry is one line of the list's font: the list need not measure 100,000 of them.
     setUniformItemSizes(true);
+    const int side = std::max(8, fontMetrics().height() - 2);
+    setIconSize(QSize(side, side));
+    m_codes->setIconSide(side);
+}
+
+void BendTypeList::setErrorCodes(std::vector<TypeNameKey> keys)
+{
+    m_codes->setErrorCodes(std::move(keys));
+}
+
+void BendTypeList::setCodeHasErrors(const QString& code, bool errors)
+{
+    if (const std::optional<TypeNameKey> key = TypeNameKeyOfText(code))
+        m_codes->setCodeHasErrors(*key, errors);
+}
+
+bool BendTypeList::hasErrors(int row) const
+{
+    return m_codes->hasErrors(row);
 }
 
 bool BendTypeList::listsBefore(const QString& a, const QString& b)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "editor/bendtyperecord.h"
+
 #include <QAbstractListModel>
+#include <QIcon>
 #include <QListView>
 
 #include <cstdint>
@@ -31,11 +34,26 @@ public:
     // The first entry whose code is the same text as `code` (as SameText compares), or -1.
     int rowOfCode(const QString& code) const;
 
+    // The codes whose bend types hold formula errors: their entries show an icon, and their tooltip and
+    // accessible description say so. The codes stay marked across refills of the list.
+    void setErrorCodes(std::vector<TypeNameKey> keys);
+    void setCodeHasErrors(TypeNameKey key, bool errors);
+    bool hasErrors(int row) const;
+    // Every entry keeps room for an icon of this side.
+    void setIconSide(int side);
+
 private:
+    bool keyHasErrors(TypeNameKey key) const;
+    void marksChanged();
+
     // Sorted, one per entry.
     std::vector<std::uint64_t> m_keys;
     // The three bytes of each record's code, in record order, as the last fill found them.
     std::vector<std::uint32_t> m_recordCodes;
+    // Sorted.
+    std::vector<TypeNameKey> m_errorKeys;
+    mutable QIcon m_errorIcon;
+    QIcon m_noIcon;
 };
 
 // The bend type list. It sorts as the platform's sorted list box does, without regard to case, and
@@ -65,6 +83,10 @@ public:
     int rowOfCode(const QString& code) const;
     QRect rowRect(int row) const;
     void scrollToRow(int row);
+    // Marks the entries of bend types that hold formula errors (BendTypeListModel::setErrorCodes).
+    void setErrorCodes(std::vector<TypeNameKey> keys);
+    void setCodeHasErrors(const QString& code, bool errors);
+    bool hasErrors(int row) const;
 
 signals:
     void Click();

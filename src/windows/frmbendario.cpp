@@ -326,6 +326,7 @@ void frmBendario::btlistregenerate()
 {
     List1->setCodes(std::as_const(m_session).library());
     List1->update();
+    checkListFindings();
 }
 
 void frmBendario::List1_Click()
@@ -396,6 +397,7 @@ void frmBendario::btxtogrid()
     }
     vaSpread1->setActiveCell(1, 1);
     m_program.pointer.setBusy(false);
+    showFindings();
 }
 
 void frmBendario::vaSpread1_GotFocus()

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ListFindingsCheck;
 class ModalRunner;
 class QLabel;
 class QPlainTextEdit;
@@ -47,6 +48,11 @@ public:
     void redoEdit();
     bool canUndoEdit() const { return m_session.canUndo(); }
     bool canRedoEdit() const { return m_session.canRedo(); }
+
+    // Formula findings (frmbendario_findings.cpp): marks the cells of the bend type shown from its stored
+    // record; has every bend type checked off the user-interface thread for the list's marks.
+    void showFindings();
+    void checkListFindings();
 
     // Asks for a code and picks its list entry as a click on it would; `typed` starts the answer.
     void goToBendType(const QString& typed = QString());
@@ -105,6 +111,7 @@ private:
     QString m_lastSaveError;
     std::unique_ptr<PrintWindows> m_printWindows;
     BackgroundBackups m_backups;
+    ListFindingsCheck* m_listFindings = nullptr;
 
     BendTypeList* List1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -33,4 +33,6 @@ void frmBendario::vaSpread1_Change(int col, int row)
     tell(entry.notices);
     if (entry.otherLinesChanged)
         btxtogrid();
+    else
+        showFindings();
 }

@@ -2,12 +2,15 @@
 #include "widgets/singleinstance.h"
 #include "widgets/spreadgrid.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,52 @@ TEST_F(SpreadGridTest, ChangeOncePerUserEditAndNeverForProgramWrites)
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(grid.text(2, 3), QString());
+}
+
+// A mark is seen three ways, none of them colour alone: the icon, the tooltip that a hovering pointer
+// shows, and the description a screen reader reads. Marking is no edit, and an edit keeps the mark for
+// the program to set again.
+TEST_F(SpreadGridTest, MarkedCellShowsItsTextToPointerAndScreenReader)
+{
+    QSignalSpy changes(&grid, &SpreadGrid::Change);
+    grid.setText(2, 2, QStringLiteral("B+*D"));
+    grid.setCellMark(2, 2, SpreadGrid::CellMark::Error, QStringLiteral("col 3: error: * follows +"));
+    grid.setCellMark(2, 4, SpreadGrid::CellMark::Warning, QStringLiteral("col 1: warning: a blank"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(grid.text(2, 2), QStringLiteral("B+*D"));
+
+    QTableWidgetItem* cell = grid.item(1, 1);
+    const QIcon errorIcon = cell->data(Qt::DecorationRole).value<QIcon>();
+    const QIcon warningIcon = grid.item(3, 1)->data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(errorIcon.isNull());
+    ASSERT_FALSE(warningIcon.isNull());
+    EXPECT_NE(errorIcon.pixmap(16).toImage(), warningIcon.pixmap(16).toImage());
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* described = table->tableInterface()->cellAt(1, 1);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Description), QStringLiteral("col 3: error: * follows +"));
+
+    // The pointer resting on the cell shows the tooltip.
+    const QRect rect = grid.visualItemRect(cell);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), grid.viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("col 3: error: * follows +"));
+    QToolTip::hideText();
+
+    typeInto(2, 2, QStringLiteral("B+D"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(grid.cellMark(2, 2), SpreadGrid::CellMark::Error);
+
+    grid.clearCellMarks();
+    EXPECT_EQ(grid.cellMark(2, 2), SpreadGrid::CellMark::None);
+    EXPECT_EQ(grid.cellMark(2, 4), SpreadGrid::CellMark::None);
+    EXPECT_TRUE(grid.item(1, 1)->data(Qt::ToolTipRole).isNull());
+    EXPECT_TRUE(grid.item(1, 1)->data(Qt::BackgroundRole).isNull());
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(SpreadGridTest, LockedCellsAndMaximumLength)

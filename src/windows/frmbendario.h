@@ -72,6 +72,8 @@ public:
     void cmdImportandmergebendtypefile_Click();
     void cmdCopytofloppy_Click();
     void cmdPrintbendtype_Click();
+    // F1: the help text in a box, for whoever cannot see it below the grid.
+    void showHelp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -59,7 +59,11 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
     for (QPushButton* b : {cmdOkay, cmdCancel}) {
         b->setAutoDefault(false);
         b->setAccessibleName(b->text());
+        // The access key shown under the first letter; the name stays the caption.
+        b->setText(u'&' + b->text());
     }
+    // Enter anywhere in the box presses Okay.
+    cmdOkay->setDefault(true);
     for (QLabel* l : {Label1, Label2})
         l->setAccessibleName(l->text());
 
@@ -126,6 +130,9 @@ bool frmPrinterdialogbox::eventFilter(QObject* watched, QEvent* event)
 
 void frmPrinterdialogbox::cmdOkay_Click()
 {
+    // Pressed by Enter or its access key, the button takes no focus: a number just typed must count all the same.
+    if (txtCopies->hasFocus())
+        cmdOkay->setFocus(Qt::OtherFocusReason);
     cmdOkay->setEnabled(false);
     cmdCancel->setEnabled(false);
     unload(QDialog::Accepted);

@@ -25,10 +25,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void activate();
+    void fitControl();
+    // A wheel turn over the document: past the end of the page shown it turns the page.
+    bool wheel(QWheelEvent* event);
     void cmdShowallonoroff_Click();
     void cmdPageup_Click();
     void cmdPagedn_Click();
@@ -38,6 +42,7 @@ private:
     Program& m_program;
     PrintControl& m_control;
     bool m_activated = false;
+    int m_wheelTurned = 0;
 
     QLabel* Label1;
     QPushButton* cmdShowallonoroff;

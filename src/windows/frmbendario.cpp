@@ -1,5 +1,6 @@
 #include "windows/frmbendario.h"
 
+#include "editor/firstinstallation.h"
 #include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
@@ -178,6 +179,9 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         return false;
     }
 
+    if (FirstInstallation::Needed() && !firstInstallation())
+        return false;
+
     ReadSetup(m_program, m_searchWindow);
 
     // The whole window, title bar included, on the screen less its panels.
@@ -253,6 +257,23 @@ bool frmBendario::Form_Load(SingleInstance& instance)
             QStringLiteral("Bendario Lock Not Made"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     return true;
+}
+
+bool frmBendario::firstInstallation()
+{
+    const DialogAnswer answer = m_program.dialogs.message(FirstInstallation::Question(),
+        QString::fromUtf16(FirstInstallation::kTitle), DialogButtons::YesNo, DialogIcon::Question, DialogAnswer::Yes);
+    if (answer != DialogAnswer::Yes)
+        return false;
+    QString error;
+    if (FirstInstallation::Make(&error))
+        return true;
+    alert();
+    m_program.dialogs.message(error + kCrLf + kCrLf
+            + QStringLiteral("Drive C: was not made. Make the drives folder writable, or set KORDEX_DRIVES to a "
+                             "folder you can write to, and start Bendario again."),
+        QString::fromUtf16(FirstInstallation::kTitle), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+    return false;
 }
 
 void frmBendario::startBackup(std::optional<LibraryBackup>& due, bool tell)

@@ -81,6 +81,8 @@ protected:
 
 private:
     void buildControls();
+    // With no drive C: for the suite: offers to make one. False when the program must end.
+    bool firstInstallation();
     void layoutLowerPart();
     void fitHelpText();
     void alert();

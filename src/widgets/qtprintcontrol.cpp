@@ -193,7 +193,11 @@ QRectF QtPrintControl::printableArea() const
 {
     const QSizeF paper = paperSize();
     QMarginsF margins(kPrintableMargin, kPrintableMargin, kPrintableMargin, kPrintableMargin);
+    const QString key = m_device + u'\n' + QString::number(m_settings.orientation);
+    if (const auto known = m_printableAreas.constFind(key); known != m_printableAreas.cend())
+        return *known;
     if (m_device != pdfDeviceName()) {
+        // Asking the printing system costs a round trip to it: once a device and orientation is enough.
         const QPrinterInfo info = QPrinterInfo::printerInfo(m_device);
         if (!info.isNull()) {
             // The printer's own margins on Letter, in points.
@@ -207,7 +211,9 @@ QRectF QtPrintControl::printableArea() const
         }
     }
     const QMarginsF inset(kPrintInset, kPrintInset, kPrintInset, kPrintInset);
-    return QRectF(QPointF(0, 0), paper).marginsRemoved(margins + inset);
+    const QRectF area = QRectF(QPointF(0, 0), paper).marginsRemoved(margins + inset);
+    m_printableAreas.insert(key, area);
+    return area;
 }
 
 void QtPrintControl::startDoc()

@@ -152,6 +152,7 @@ private:
     QString m_device;
     // The page grid's area in the document being built: its top left corner is the print origin.
     QRectF m_printable;
+    mutable QHash<QString, QRectF> m_printableAreas;
     PrintSettings m_settings;
     double m_x = 0;
     double m_y = 0;

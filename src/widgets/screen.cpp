@@ -39,7 +39,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && m_frame.isValid()) {
+        // A window the user has maximised or made full-screen is the window manager's to place.
+        const bool placedByUser = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (watched == m_window && m_frame.isValid() && !placedByUser) {
             switch (event->type()) {
             case QEvent::Show:
             case QEvent::Move:

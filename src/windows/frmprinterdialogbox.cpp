@@ -57,12 +57,12 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
     cmdCancel = Screen::create<QPushButton>(this, "cmdCancel", 5280, 1080, 3400, 495);
     cmdCancel->setText(QStringLiteral("Cancel"));
     for (QPushButton* b : {cmdOkay, cmdCancel}) {
-        b->setAutoDefault(false);
+        // Enter on a button that has the focus presses that button; elsewhere it presses Okay.
+        b->setAutoDefault(true);
         b->setAccessibleName(b->text());
         // The access key shown under the first letter; the name stays the caption.
         b->setText(u'&' + b->text());
     }
-    // Enter anywhere in the box presses Okay.
     cmdOkay->setDefault(true);
     for (QLabel* l : {Label1, Label2})
         l->setAccessibleName(l->text());

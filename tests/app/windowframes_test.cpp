@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "waitfor.h"
+#include "xdisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,6 @@ constexpr int kScreenHeight = 900;
 constexpr int kTopPanel = 40;
 constexpr int kBottomPanel = 24;
 
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
 struct Window {
     const char* name;
     const char* caption;
@@ -45,30 +34,13 @@ class WindowFrames : public ::testing::TestWithParam<Window> {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << "no " << tool << " (scripts/install-deps installs it)";
-        }
+        const QString missing = XDisplay::missing(
+            {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xwininfo"), QStringLiteral("xprop")});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "no " << missing.toStdString() << " (scripts/install-deps installs it)";
         ASSERT_TRUE(folder.isValid());
-        xvfb.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-        ASSERT_TRUE(xvfb.waitForStarted(10000));
-        QByteArray number;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                xvfb.waitForReadyRead(50);
-                number += xvfb.readAllStandardOutput();
-                return number.contains('\n');
-            },
-            20000))
-            << "Xvfb did not start";
-
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        ASSERT_NO_FATAL_FAILURE(server.start(kScreenWidth, kScreenHeight));
+        env = server.env;
 
         const QString config = folder.filePath(QStringLiteral("rc.xml"));
         QFile rc(config);
@@ -80,11 +52,8 @@ protected:
                      .arg(kBottomPanel)
                      .toUtf8());
         rc.close();
-        openbox.setProcessEnvironment(env);
-        openbox.start(
-            QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-        ASSERT_TRUE(openbox.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return workArea().has_value(); }, 20000)) << "openbox did not take the screen";
+        ASSERT_NO_FATAL_FAILURE(server.startOpenbox({QStringLiteral("--config-file"), config}));
+        ASSERT_TRUE(waitFor([&] { return workArea().has_value(); }, 20000)) << "openbox published no work area";
 
         const QString drives = folder.filePath(QStringLiteral("drives"));
         const QString runtime = folder.filePath(QStringLiteral("runtime"));
@@ -102,21 +71,9 @@ protected:
         program.setWorkingDirectory(work);
     }
 
-    void TearDown() override
-    {
-        stop(program);
-        stop(openbox);
-        stop(xvfb);
-    }
+    void TearDown() override { StopProcess(program); }
 
-    QString x(const QString& tool, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(tool, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    QString x(const QString& tool, const QStringList& args) { return QString::fromUtf8(server.x(tool, args)); }
 
     // The root window's first work area, as the window manager publishes it.
     std::optional<QRect> workArea()
@@ -164,8 +121,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    QProcess xvfb;
-    QProcess openbox;
+    XDisplay server;
     QProcess program;
     QProcessEnvironment env;
 };

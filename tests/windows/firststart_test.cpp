@@ -41,8 +41,9 @@ TEST_F(FirstStart, YesMakesDriveCAndTheWindowOpensWithNoFurtherBox)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const QString folder = drives.root() + QStringLiteral("/yes-") + QString::number(&c - kCases);
-        if (c.existing)
+        if (c.existing) {
             ASSERT_TRUE(QDir().mkpath(folder + u'/' + QString::fromLatin1(c.existing)));
+        }
         HostPaths::setDrivesFolder(folder);
         t.dialogs.shown.clear();
         t.dialogs.answer(DialogAnswer::Yes);
@@ -78,8 +79,9 @@ TEST_F(FirstStart, NoEndsTheProgramAndMakesNothing)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const QString folder = drives.root() + QStringLiteral("/no-") + QString::number(&c - kCases);
-        if (c.existing)
+        if (c.existing) {
             ASSERT_TRUE(QDir().mkpath(folder + u'/' + QString::fromLatin1(c.existing)));
+        }
         HostPaths::setDrivesFolder(folder);
         t.dialogs.shown.clear();
         t.dialogs.answer(DialogAnswer::No);

@@ -212,6 +212,16 @@ TEST_F(PrinterDialogTest, KeysEnterPressesOkayAndEscapeCancels)
     EXPECT_EQ(dialog.chosenDevice(), QStringLiteral("Office Laser"));
 }
 
+TEST_F(PrinterDialogTest, EnterOnTheFocusedCancelCancels)
+{
+    open();
+    QPushButton* cancel = child<QPushButton>(dialog, "cmdCancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.settings().Cancelled);
+}
+
 TEST_F(PrinterDialogTest, EscapeAndTheAccessKeyOfCancelCancel)
 {
     for (const bool escape : {true, false}) {

@@ -9,8 +9,9 @@ namespace {
 
 constexpr double kLetterWidth = 8.5 * 1440;
 constexpr double kLetterHeight = 11 * 1440;
-// A hairline that still shows on paper: 3/4 point.
-constexpr double kLineWidth = 15;
+constexpr double kLineWidth = kBoxLineWidth;
+// The page grid's origin on the paper, the same across and down.
+constexpr double kOrigin = kPrintableMargin + kPrintInset;
 
 } // namespace
 
@@ -79,8 +80,8 @@ void PdfPrintControl::printText(QStringView text)
 {
     Font& f = currentFont();
     PrintFont& font = *f.font;
-    const double baseline = m_y + font.ascent();
-    double x = m_x;
+    const double baseline = kOrigin + m_y + font.ascent();
+    double x = kOrigin + m_x;
     for (QChar c : text) {
         const PrintFont::Glyph& g = font.glyph(c);
         if (g.kind == 1) {
@@ -100,12 +101,13 @@ void PdfPrintControl::printText(QStringView text)
         }
         x += g.advance;
     }
-    m_x = x;
+    m_x = x - kOrigin;
 }
 
 void PdfPrintControl::drawRectangle(double x1, double y1, double x2, double y2)
 {
-    m_document.rectangle(x1, y1, x2, y2, m_boxStyle == 1, m_settings.colour, kLineWidth);
+    const double m = kOrigin;
+    m_document.rectangle(x1 + m, y1 + m, x2 + m, y2 + m, m_boxStyle == 1, m_settings.colour, kLineWidth);
 }
 
 void PdfPrintControl::startDoc()

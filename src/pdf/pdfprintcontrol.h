@@ -72,6 +72,7 @@ public:
 
     bool printPages(int from, int to) override;
     QString errorText() const override { return m_error; }
+    double printableHeight() const override { return paperSize().height() - 2 * (kPrintableMargin + kPrintInset); }
 
     void setKeptValue(int dispatchId, double value) override { m_kept.insert(dispatchId, value); }
     double keptValue(int dispatchId) const override { return m_kept.value(dispatchId); }

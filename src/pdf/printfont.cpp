@@ -1,5 +1,6 @@
 #include "pdf/printfont.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -48,11 +49,32 @@ QRawFont tablesFontLike(const QRawFont& raw)
 
 } // namespace
 
+QStringList CourierStandIns()
+{
+    // The TrueType ones first: they load fast and embed as they are.
+    return {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")};
+}
+
+QString PrintFaceFamily(const QString& name)
+{
+    // By the installed families' names only: asking the font database about a family makes fontconfig
+    // resolve the name as an alias, which costs about as much as loading a face.
+    static const QStringList installed = QFontDatabase::families();
+    const auto has = [](const QString& family) { return installed.contains(family, Qt::CaseInsensitive); };
+    if (has(name) || name.trimmed().compare(QStringLiteral("Courier"), Qt::CaseInsensitive) != 0)
+        return name;
+    for (const QString& face : CourierStandIns()) {
+        if (has(face))
+            return face;
+    }
+    return name;
+}
+
 PrintFont::PrintFont(const QString& name, double points, bool bold)
     : m_name(name)
     , m_points(points)
     , m_bold(bold)
-    , m_font(name)
+    , m_font(PrintFaceFamily(name))
 {
     m_font.setBold(bold);
     m_font.setHintingPreference(QFont::PreferNoHinting);

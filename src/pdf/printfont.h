@@ -4,8 +4,16 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+
+// Faces with Courier's character widths, the first installed of them standing in for Courier, which
+// few systems have: the same face in every program, whatever the font system's own choice would be.
+QStringList CourierStandIns();
+// The installed family that prints for a font name: the name itself when installed, Courier's stand-in
+// for Courier, else the name, for the font system to match.
+QString PrintFaceFamily(const QString& name);
 
 // A report font as every print control resolves and measures it, so that the preview, the printers and
 // the PDF agree on each glyph's width. Sizes are in twips: the raw font is set to the font size in twips.

@@ -5,6 +5,15 @@
 #include <QRgb>
 #include <QString>
 
+// No printer prints to the paper's very edge: every print control keeps what it prints at least this
+// far (a quarter inch, in twips) in from each edge of the paper, further where the printer needs it.
+inline constexpr double kPrintableMargin = 360;
+// A box's outline, a hairline that still shows on paper (3/4 point), drawn centred on the box's edges.
+inline constexpr double kBoxLineWidth = 15;
+// The page grid's origin lies this far inside the printable area, so that the outline of a box on the
+// grid's edge lies wholly inside it too.
+inline constexpr double kPrintInset = kBoxLineWidth / 2;
+
 // The settings every print control keeps and the values it refuses: a refused value leaves the old one in
 // force, and the status stays non-zero until the next setting is taken.
 struct PrintSettings {

@@ -88,6 +88,10 @@ public:
     virtual bool printPages(int from, int to) = 0;
     virtual QString errorText() const = 0;
 
+    // How far down from the print origin (the printable area's top) the current device can print, in
+    // twips, as a started document lays it out; 0 when the control cannot tell.
+    virtual double printableHeight() const { return 0; }
+
     // Settings of the old control that have no effect on this one, kept by their dispatch identifier so
     // that a back end that has a use for them finds them.
     virtual void setKeptValue(int dispatchId, double value) = 0;

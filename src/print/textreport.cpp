@@ -26,9 +26,8 @@ namespace {
 constexpr double kRowHeight = 240;
 constexpr double kColumnPitch = 8.0 * 1440.0 / 81.0;
 constexpr double kPageBottom = 13608;
-// The last row a page holds: the first row whose top lies below the page bottom is 57, and the line after
-// it still goes on the page.
-constexpr int kLastRow = 58;
+// Below the page bottom a page still takes the row that crosses it and one more, with that row's box.
+constexpr double kBelowPageBottom = 2 * kRowHeight + 444;
 constexpr double kBoxRight = 11232;
 constexpr double kInch = 1440;
 constexpr QChar kFormFeed = QChar(12);
@@ -198,6 +197,13 @@ public:
         m_control.setPreview(previewSwitch);
         m_control.setDocumentName(m_request.title);
         m_control.startDoc();
+        // A printer that prints less of the page than Letter less a quarter inch a side gets fewer rows a
+        // page, so that none falls off the paper; the rows that no longer fit start the next page.
+        const double printable = m_control.printableHeight();
+        if (printable > 0)
+            m_pageBottom = std::clamp(printable - kBelowPageBottom, 3 * kRowHeight, kPageBottom);
+        // The last row a page holds: the first whose top lies below the page bottom (57 on Letter), and one more.
+        m_lastRow = static_cast<int>(m_pageBottom / kRowHeight) + 2;
     }
 
     // Lays out every line until the end of the file or the page limit; false when reading failed.
@@ -244,7 +250,7 @@ private:
         // The page is full once the previous line's row, blank or not, lies below the page bottom. Where the
         // last printing left the position would miss a run of blank lines, and the text after it would be
         // drawn off the paper.
-        if (hasFormFeed || (m_lineCount + 2) * kRowHeight > kPageBottom)
+        if (hasFormFeed || (m_lineCount + 2) * kRowHeight > m_pageBottom)
             m_breakPending = true;
         ++m_lineCount;
         const int row = m_lineCount + 2;
@@ -255,7 +261,7 @@ private:
         }
         // Blank lines that wait for the next page with text run past the last row; they are not ruled.
         if (m_request.ruling && ((m_request.rowSelection && !blank) || (!m_request.rowSelection && row % 2 == 0))
-            && row >= m_request.firstRuledRow && row <= kLastRow)
+            && row >= m_request.firstRuledRow && row <= m_lastRow)
             drawBox(row);
         return true;
     }
@@ -383,6 +389,8 @@ private:
     PrintControl& m_control;
     const TextReportRequest& m_request;
 
+    double m_pageBottom = kPageBottom;
+    int m_lastRow = 58;
     int m_pageBreaks = 0;
     int m_lineCount = 0;
     bool m_breakPending = false;

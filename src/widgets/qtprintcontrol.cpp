@@ -22,8 +22,7 @@ namespace {
 constexpr double kTwipsPerPoint = 20;
 constexpr double kLetterWidth = 8.5 * 1440;
 constexpr double kLetterHeight = 11 * 1440;
-// A hairline that still shows on paper: 3/4 point.
-constexpr double kLineWidth = 15;
+constexpr double kLineWidth = kBoxLineWidth;
 // Printers are driven at 81 x 16 dots per inch, where the report's column pitch of 8/81 inch is a whole
 // 128 dots: a line's characters then sit at equal whole steps.
 constexpr int kDeviceDpi = 1296;
@@ -56,6 +55,8 @@ QtPrintControl::QtPrintControl(ModalRunner* modal, QObject* parent)
     , m_modal(modal)
 {
     m_device = devices().value(0);
+    const double edge = kPrintableMargin + kPrintInset;
+    m_printable = QRectF(QPointF(0, 0), paperSize()).marginsRemoved(QMarginsF(edge, edge, edge, edge));
 }
 
 QtPrintControl::~QtPrintControl() = default;
@@ -154,8 +155,8 @@ void QtPrintControl::printText(QStringView text)
     PrintFont& font = *currentFont().print;
     Page& p = page();
     const quint32 fontIndex = *m_font;
-    const float baseline = static_cast<float>(m_y + font.ascent());
-    double x = m_x;
+    const float baseline = static_cast<float>(m_printable.top() + m_y + font.ascent());
+    double x = m_printable.left() + m_x;
     for (QChar c : text) {
         const PrintFont::Glyph& g = font.glyph(c);
         // Blanks are kept too: they draw nothing, but the PDF writes them so that its text has them.
@@ -176,18 +177,48 @@ void QtPrintControl::printText(QStringView text)
         }
         x += g.advance;
     }
-    m_x = x;
+    m_x = x - m_printable.left();
 }
 
 void QtPrintControl::drawRectangle(double x1, double y1, double x2, double y2)
 {
+    const double left = m_printable.left();
+    const double top = m_printable.top();
     page().ops.push_back(Op{Op::Box, static_cast<quint8>(m_boxStyle == 1 ? 1 : 0), 0, m_settings.colour,
-        static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
-        static_cast<float>(std::max(x1, x2)), static_cast<float>(std::max(y1, y2)), 0, 0});
+        static_cast<float>(left + std::min(x1, x2)), static_cast<float>(top + std::min(y1, y2)),
+        static_cast<float>(left + std::max(x1, x2)), static_cast<float>(top + std::max(y1, y2)), 0, 0});
+}
+
+QRectF QtPrintControl::printableArea() const
+{
+    const QSizeF paper = paperSize();
+    QMarginsF margins(kPrintableMargin, kPrintableMargin, kPrintableMargin, kPrintableMargin);
+    const QString key = m_device + u'\n' + QString::number(m_settings.orientation);
+    if (const auto known = m_printableAreas.constFind(key); known != m_printableAreas.cend())
+        return *known;
+    if (m_device != pdfDeviceName()) {
+        // Asking the printing system costs a round trip to it: once a device and orientation is enough.
+        const QPrinterInfo info = QPrinterInfo::printerInfo(m_device);
+        if (!info.isNull()) {
+            // The printer's own margins on Letter, in points.
+            const QPageLayout layout(QPageSize(QPageSize::Letter),
+                m_settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+            QPrinter printer(info, QPrinter::HighResolution);
+            printer.setPageLayout(layout);
+            const QMarginsF least = printer.pageLayout().minimumMargins() * kTwipsPerPoint;
+            margins = QMarginsF(std::max(margins.left(), least.left()), std::max(margins.top(), least.top()),
+                std::max(margins.right(), least.right()), std::max(margins.bottom(), least.bottom()));
+        }
+    }
+    const QMarginsF inset(kPrintInset, kPrintInset, kPrintInset, kPrintInset);
+    const QRectF area = QRectF(QPointF(0, 0), paper).marginsRemoved(margins + inset);
+    m_printableAreas.insert(key, area);
+    return area;
 }
 
 void QtPrintControl::startDoc()
 {
+    m_printable = printableArea();
     m_pages.clear();
     m_pages.emplace_back();
     m_x = m_y = 0;

@@ -85,6 +85,7 @@ public:
 
     bool printPages(int from, int to) override;
     QString errorText() const override { return m_error; }
+    double printableHeight() const override { return m_printable.height(); }
 
     void setKeptValue(int dispatchId, double value) override { m_kept.insert(dispatchId, value); }
     double keptValue(int dispatchId) const override { return m_kept.value(dispatchId); }
@@ -103,6 +104,9 @@ signals:
     void pageShownChanged();
 
 private:
+    // The page grid's area on the paper, in twips, for the current device: the printable area (at least the
+    // printable margin in from each edge, more where the printer's own margins are wider) less the inset.
+    QRectF printableArea() const;
     struct Font {
         std::unique_ptr<PrintFont> print;
         // The raw font and the fallback font at a device's size, made when first printed on it.
@@ -146,6 +150,9 @@ private:
     std::function<void(const QString&)> m_report;
 
     QString m_device;
+    // The page grid's area in the document being built: its top left corner is the print origin.
+    QRectF m_printable;
+    mutable QHash<QString, QRectF> m_printableAreas;
     PrintSettings m_settings;
     double m_x = 0;
     double m_y = 0;

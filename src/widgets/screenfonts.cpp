@@ -1,5 +1,7 @@
 #include "widgets/screenfonts.h"
 
+#include "pdf/printfont.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -8,11 +10,11 @@
 
 namespace {
 
-// Faces with Courier's character width, first the TrueType ones that load fast; with none of them
+// The printed Courier's stand-ins, so that the screen shows the face the printout has; with none of them
 // installed the search still finds one.
 QStringList courierFaces()
 {
-    return {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")};
+    return CourierStandIns();
 }
 
 // The dialog font of that desktop: this desktop's own, by the face it stands for (its name may be an

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <utility>
 
 class SpreadGridDelegate : public QStyledItemDelegate {
@@ -49,6 +50,8 @@ private:
 SpreadGrid::SpreadGrid(QWidget* parent)
     : QTableWidget(parent)
 {
+    // Tab is for moving between the window's controls; the arrows move between cells.
+    setTabKeyNavigation(false);
     setItemDelegate(new SpreadGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(
@@ -120,6 +123,31 @@ void SpreadGrid::setColumnWidthChars(int col, double chars)
     // The cell's own margins come on top of the characters.
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 3);
     setColumnWidth(col - 1, qRound(chars * metrics.horizontalAdvance(u'0')) + padding);
+}
+
+void SpreadGrid::setFillColumn(int col)
+{
+    m_fillCol = col >= 1 && col <= columnCount() ? col : 0;
+    m_fillMinWidth = m_fillCol ? columnWidth(m_fillCol - 1) : 0;
+    fitFillColumn();
+}
+
+void SpreadGrid::fitFillColumn()
+{
+    if (m_fillCol < 1 || m_fillCol > columnCount())
+        return;
+    int others = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (c != m_fillCol - 1)
+            others += columnWidth(c);
+    }
+    setColumnWidth(m_fillCol - 1, std::max(m_fillMinWidth, viewport()->width() - others));
+}
+
+void SpreadGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    fitFillColumn();
 }
 
 double SpreadGrid::columnWidthChars(int col) const
@@ -242,6 +270,14 @@ void SpreadGrid::keyPressEvent(QKeyEvent* event)
         if (col > 0)
             setActiveCell(col, activeRow());
     }
+    // Ctrl with an arrow moves one cell, as the arrow alone does.
+    if (!editing && (event->modifiers() & Qt::ControlModifier)
+        && QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}.contains(event->key())) {
+        QKeyEvent plain(QEvent::KeyPress, event->key(), event->modifiers() & ~Qt::ControlModifier, event->text());
+        QTableWidget::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     // Delete empties the current cell, as an edit by the user.
     if (event->key() == Qt::Key_Delete && !editing) {
         const int col = activeCol();
@@ -302,7 +338,9 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 {
     const int editedCol = activeCol();
     const int editedRow = activeRow();
-    QTableWidget::closeEditor(editor, hint);
+    // Tab in an open cell finishes the edit and leaves the grid, as Tab on a closed cell does.
+    const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableWidget::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
     const int col = m_pendingCol;
     const int row = m_pendingRow;
     m_pendingCol = m_pendingRow = 0;
@@ -311,4 +349,6 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     // Enter: on to the next row, unless the change handling put the current cell elsewhere itself.
     if (hint == QAbstractItemDelegate::SubmitModelCache && activeCol() == editedCol && activeRow() == editedRow)
         moveDown();
+    if (leave && hasFocus())
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }

@@ -8,8 +8,9 @@
 //
 // Editing as in a spreadsheet: typing on a locked cell edits the first unlocked cell of its row; Enter
 // finishes the edit and, once Change has been handled, moves down one row unless the handler made another
-// cell current; Ctrl+C copies the current cell's text and Ctrl+V pastes its first line into it whole, which is an
-// edit.
+// cell current; the arrows, with or without Ctrl, move from cell to cell, and Tab and Shift+Tab leave the
+// grid for the window's next or previous control (an open cell is finished first); Ctrl+C copies the
+// current cell's text and Ctrl+V pastes its first line into it whole, which is an edit.
 class SpreadGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     void setHeaderText(int col, const QString& text);
 
     void setColumnWidthChars(int col, double chars);
+    // The column takes what the grid's width leaves over from the other columns, never less than its
+    // width at the time of the call; 0 for none.
+    void setFillColumn(int col);
     double columnWidthChars(int col) const;
     void setLocked(int col, int row, bool locked);
     bool isLocked(int col, int row) const;
@@ -55,6 +59,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -66,9 +71,13 @@ private:
     void moveDown();
     QTableWidgetItem* itemAt1(int col, int row, bool create);
 
+    void fitFillColumn();
+
     QList<int> m_maxLength;
     // The cells that carry a mark, so that clearing them does not visit every cell.
     QList<std::pair<int, int>> m_marked;
+    int m_fillCol = 0;
+    int m_fillMinWidth = 0;
     // An edit committed by the cell editor, raised once the editor has closed, so that a handler may
     // show boxes and rewrite cells freely.
     int m_pendingCol = 0;

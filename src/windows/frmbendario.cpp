@@ -1,5 +1,6 @@
 #include "windows/frmbendario.h"
 
+#include "editor/firstinstallation.h"
 #include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
@@ -15,10 +16,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QtMath>
@@ -109,18 +110,21 @@ void frmBendario::buildControls()
     Label3->setObjectName(QStringLiteral("Label3"));
     Screen::place(Label3, 10320, 8400, 1095, 255);
 
-    const auto button = [&](QPushButton*& b, const char* name, const QString& caption, double top) {
-        b = new QPushButton(caption, this);
+    // Each caption shows its access key (Alt and the underlined letter); the button's name is the caption.
+    const auto button = [&](QPushButton*& b, const char* name, const QString& caption, qsizetype key, double top) {
+        QString shown = caption;
+        shown.insert(key, u'&');
+        b = new QPushButton(shown, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(caption);
         Screen::place(b, 7560, top, 3615, 375);
     };
-    button(cmdCreateandeditnew, "cmdCreateandeditnew", QStringLiteral("Create a New Bend Type"), 120);
+    button(cmdCreateandeditnew, "cmdCreateandeditnew", QStringLiteral("Create a New Bend Type"), 0, 120);
     button(cmdImportandmergebendtypefile, "cmdImportandmergebendtypefile",
-        QStringLiteral("Import and Merge Bend Type File"), 600);
-    button(cmdDeletebendtype, "cmdDeletebendtype", QStringLiteral("Delete a Bend Type"), 1080);
-    button(cmdCopytofloppy, "cmdCopytofloppy", QStringLiteral("Copy the Bend Type File TO Floppy Disk"), 1560);
-    button(cmdPrintbendtype, "cmdPrintbendtype", QStringLiteral("Print Formulas for this Bend Type"), 2040);
+        QStringLiteral("Import and Merge Bend Type File"), 0, 600);
+    button(cmdDeletebendtype, "cmdDeletebendtype", QStringLiteral("Delete a Bend Type"), 0, 1080);
+    button(cmdCopytofloppy, "cmdCopytofloppy", QStringLiteral("Copy the Bend Type File TO Floppy Disk"), 27, 1560);
+    button(cmdPrintbendtype, "cmdPrintbendtype", QStringLiteral("Print Formulas for this Bend Type"), 0, 2040);
 
     connect(List1, &BendTypeList::Click, this, &frmBendario::List1_Click);
     connect(vaSpread1, &SpreadGrid::GotFocus, this, &frmBendario::vaSpread1_GotFocus);
@@ -141,6 +145,19 @@ void frmBendario::buildControls()
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &frmBendario::redoEdit);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
         [this] { goToBendType(); });
+    // The commands by the keys users expect; a button's own click, so that it does what a click does.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this), &QShortcut::activated, cmdCreateandeditnew,
+        &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, cmdPrintbendtype,
+        &QPushButton::click);
+    shortcut(QKeySequence(Qt::Key_F1), &frmBendario::showHelp);
+}
+
+void frmBendario::showHelp()
+{
+    QString text = Text1->toPlainText().trimmed();
+    text.replace(u'\n', kCrLf);
+    m_program.dialogs.message(text, QStringLiteral("Bendario Help"));
 }
 
 void frmBendario::alert()
@@ -165,11 +182,14 @@ bool frmBendario::Form_Load(SingleInstance& instance)
         return false;
     }
 
+    if (FirstInstallation::Needed() && !firstInstallation())
+        return false;
+
     ReadSetup(m_program.setupLines, m_program.settings, m_program.dataDriveChoice,
         {m_program.dialogs, m_program.sound, m_program.clock, m_searchWindow});
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
+    // The whole window, title bar included, on the screen less its panels.
+    Screen::placeFrame(this, Screen::availableArea(this));
     layoutLowerPart();
     setupgrid();
 
@@ -225,6 +245,23 @@ bool frmBendario::Form_Load(SingleInstance& instance)
             QStringLiteral("Bendario Lock Not Made"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
     }
     return true;
+}
+
+bool frmBendario::firstInstallation()
+{
+    const DialogAnswer answer = m_program.dialogs.message(FirstInstallation::Question(),
+        QString::fromUtf16(FirstInstallation::kTitle), DialogButtons::YesNo, DialogIcon::Question, DialogAnswer::Yes);
+    if (answer != DialogAnswer::Yes)
+        return false;
+    QString error;
+    if (FirstInstallation::Make(&error))
+        return true;
+    alert();
+    m_program.dialogs.message(error + kCrLf + kCrLf
+            + QStringLiteral("Drive C: was not made. Make the drives folder writable, or set KORDEX_DRIVES to a "
+                             "folder you can write to, and start Bendario again."),
+        QString::fromUtf16(FirstInstallation::kTitle), DialogButtons::Ok, DialogIcon::Critical, DialogAnswer::Ok);
+    return false;
 }
 
 void frmBendario::startBackup(std::optional<LibraryBackup>& due, bool tell)
@@ -296,6 +333,8 @@ void frmBendario::layoutLowerPart()
     const MainLayout::Lower lower = MainLayout::lowerLayout(windowHeight, Screen::toTwipsY(Text1->height()));
     QRect grid = vaSpread1->geometry();
     grid.setHeight(qMax(Screen::toPixelsY(lower.gridHeight), 0));
+    // The grid, and with it the value column, follows the window's width, with the list's margin on the right.
+    grid.setWidth(qMax(width() - 2 * grid.left(), 0));
     vaSpread1->setGeometry(grid);
     Text1->move(Text1->x(), Screen::toPixelsY(lower.text1Top));
     Label3->move(Label3->x(), Screen::toPixelsY(lower.label3Top));
@@ -314,6 +353,7 @@ void frmBendario::setupgrid()
     vaSpread1->setHeaderText(1, QStringLiteral("Bend Type Setup Prompt"));
     vaSpread1->setHeaderText(2, QStringLiteral("Bend Type Setup Input"));
     vaSpread1->setMaxEditLength(2, 40);
+    vaSpread1->setFillColumn(2);
     for (int r = 1; r <= EditingSheet::kLines; ++r) {
         vaSpread1->setText(1, r, StripTrailingNuls(m_session.sheet().prompt(r)));
         vaSpread1->setText(2, r, StripTrailingNuls(m_session.sheet().value(r)));

@@ -76,6 +76,8 @@ public:
     void cmdImportandmergebendtypefile_Click();
     void cmdCopytofloppy_Click();
     void cmdPrintbendtype_Click();
+    // F1: the help text in a box, for whoever cannot see it below the grid.
+    void showHelp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +85,8 @@ protected:
 
 private:
     void buildControls();
+    // With no drive C: for the suite: offers to make one. False when the program must end.
+    bool firstInstallation();
     void layoutLowerPart();
     void fitHelpText();
     void alert();

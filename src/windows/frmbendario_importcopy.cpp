@@ -61,9 +61,12 @@ void frmBendario::cmdCopytofloppy_Click()
         focusGrid();
         return;
     }
-    const QString drive
-        = LibraryCommands::FloppyDrive(m_program.dialogs.input(QStringLiteral("Enter Floppy Drive Letter"),
-            QStringLiteral("Copy Bend Type File TO Floppy"), QStringLiteral("A:")));
+    const QString answer = m_program.dialogs.input(QStringLiteral("Enter Floppy Drive Letter"),
+        QStringLiteral("Copy Bend Type File TO Floppy"), QStringLiteral("A:"));
+    // Cancel (or nothing typed) is the user changing their mind: nothing to say, and the focus stays.
+    if (IsBlank(answer))
+        return;
+    const QString drive = LibraryCommands::FloppyDrive(answer);
     if (SameText(drive, QStringLiteral("C"))) {
         m_program.dialogs.message(drive + QStringLiteral(" is an Invalid Drive. Must cancel."), QString());
         return;

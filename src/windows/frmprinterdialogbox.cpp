@@ -57,9 +57,13 @@ frmPrinterdialogbox::frmPrinterdialogbox(const ProgramSettings& settings, SoundP
     cmdCancel = Screen::create<QPushButton>(this, "cmdCancel", 5280, 1080, 3400, 495);
     cmdCancel->setText(QStringLiteral("Cancel"));
     for (QPushButton* b : {cmdOkay, cmdCancel}) {
-        b->setAutoDefault(false);
+        // Enter on a button that has the focus presses that button; elsewhere it presses Okay.
+        b->setAutoDefault(true);
         b->setAccessibleName(b->text());
+        // The access key shown under the first letter; the name stays the caption.
+        b->setText(u'&' + b->text());
     }
+    cmdOkay->setDefault(true);
     for (QLabel* l : {Label1, Label2})
         l->setAccessibleName(l->text());
 
@@ -126,6 +130,9 @@ bool frmPrinterdialogbox::eventFilter(QObject* watched, QEvent* event)
 
 void frmPrinterdialogbox::cmdOkay_Click()
 {
+    // Pressed by Enter or its access key, the button takes no focus: a number just typed must count all the same.
+    if (txtCopies->hasFocus())
+        cmdOkay->setFocus(Qt::OtherFocusReason);
     cmdOkay->setEnabled(false);
     cmdCancel->setEnabled(false);
     unload(QDialog::Accepted);

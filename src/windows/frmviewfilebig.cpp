@@ -62,9 +62,17 @@ void frmViewfilebig::Form_Load()
     const FileViewerSettings& settings = m_settings;
     setWindowTitle(FileViewerCaption(settings));
 
-    FileViewerRect rect = FileViewerWindowRect(settings, Screen::screenWidthTwips(), Screen::screenHeightTwips());
-    move(Screen::toPixelsX(rect.left), Screen::toPixelsY(rect.top));
-    setFixedSize(Screen::toPixelsX(rect.width), Screen::toPixelsY(rect.height));
+    // Within the screen less its panels, frame and title bar included: a window that covers the screen
+    // would have its title bar, and so its close box, off the screen.
+    const QRect area = Screen::availableArea(this);
+    FileViewerRect rect
+        = FileViewerWindowRect(settings, Screen::toTwipsX(area.width()), Screen::toTwipsY(area.height()));
+    const auto placeWindow = [&] {
+        const QRect frame(area.left() + Screen::toPixelsX(rect.left), area.top() + Screen::toPixelsY(rect.top),
+            Screen::toPixelsX(rect.width), Screen::toPixelsY(rect.height));
+        Screen::placeFrame(this, frame.intersected(area), true);
+    };
+    placeWindow();
 
     const FileViewerText text = ReadFileViewerText(settings.ViewFileName);
     if (text.status == FileViewerText::Status::Missing) {
@@ -82,18 +90,12 @@ void frmViewfilebig::Form_Load()
     const int rows = static_cast<int>(text.lines.size());
     if (settings.ViewFitHeight) {
         rect.height = FileViewerFitHeight(rows);
-        setFixedHeight(Screen::toPixelsY(rect.height));
+        placeWindow();
     }
 
-    const FileViewerGridLayout layout = LayOutFileViewerGrid(settings, rect.width, rect.height, rows);
-    QRect grid = zgrid->geometry();
-    if (layout.left)
-        grid.moveLeft(Screen::toPixelsX(*layout.left));
-    if (layout.width && *layout.width >= 0)
-        grid.setWidth(Screen::toPixelsX(*layout.width));
-    if (layout.height >= 0)
-        grid.setHeight(Screen::toPixelsY(layout.height));
-    zgrid->setGeometry(grid);
+    m_rows = rows;
+    m_laidOut = true;
+    const FileViewerGridLayout layout = fitGrid();
 
     QFont courier(ScreenFontFamily(QStringLiteral("courier")));
     courier.setStyleHint(QFont::TypeWriter);
@@ -117,6 +119,31 @@ void frmViewfilebig::Form_Load()
             zgrid->setLocked(c, r, true);
         }
     }
+}
+
+FileViewerGridLayout frmViewfilebig::fitGrid()
+{
+    // By the client area as it now is: the window manager's frame takes its part of the window.
+    const FileViewerGridLayout layout
+        = LayOutFileViewerGrid(m_settings, Screen::toTwipsX(width()), Screen::toTwipsY(height()), m_rows);
+    QRect grid = zgrid->geometry();
+    if (layout.left)
+        grid.moveLeft(Screen::toPixelsX(*layout.left));
+    if (layout.width && *layout.width >= 0)
+        grid.setWidth(Screen::toPixelsX(*layout.width));
+    if (layout.height >= 0)
+        grid.setHeight(Screen::toPixelsY(layout.height));
+    zgrid->setGeometry(grid);
+    return layout;
+}
+
+void frmViewfilebig::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_laidOut)
+        fitGrid();
+    if (!cmdExit->isHidden())
+        cmdExit->move(width() - cmdExit->width() - Screen::toPixelsX(360), 0);
 }
 
 void frmViewfilebig::Form_Activate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/fileviewerlayout.h"
 #include "state/fileviewersettings.h"
 #include "util/soundcue.h"
 
@@ -29,16 +30,20 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Form_Load();
     void Form_Activate();
-    void layOutGrid(int rows);
+    // Lays the grid out for the client area as it now is.
+    FileViewerGridLayout fitGrid();
 
     UserDialogs& m_dialogs;
     SoundPlayer& m_sound;
     CueFiles m_cues;
     FileViewerSettings m_settings;
+    int m_rows = 0;
+    bool m_laidOut = false;
 
     SpreadGrid* zgrid;
     QPushButton* cmdExit;

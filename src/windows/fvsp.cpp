@@ -7,15 +7,21 @@
 #include "util/text.h"
 #include "widgets/screen.h"
 
-#include <QGuiApplication>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
+
+// One notch of a common mouse wheel.
+constexpr int kWheelNotch = 120;
 
 template <class W>
 W* place(QWidget* parent, const char* name, const QString& text, double left, double top, double width, double height)
@@ -24,6 +30,15 @@ W* place(QWidget* parent, const char* name, const QString& text, double left, do
     w->setText(text);
     w->setAccessibleName(text);
     return w;
+}
+
+// A button's caption with the access key shown under the character at `key`; its name stays the caption.
+void setCaption(QPushButton* button, const QString& caption, qsizetype key)
+{
+    QString shown = caption;
+    shown.insert(key, u'&');
+    button->setText(shown);
+    button->setAccessibleName(caption);
 }
 
 bool showsWhole(const QWidget& w)
@@ -88,6 +103,9 @@ FVSP::FVSP(Program& program, PrintControl& control, QWidget* controlView, QWidge
     cmdPrint = place<QPushButton>(this, "cmdPrint", QStringLiteral("Print Page(s)"), 10560, 120, 1215, 375);
     for (QPushButton* b : {cmdShowallonoroff, cmdPageup, cmdPagedn, cmdPrint})
         b->setAutoDefault(false);
+    setCaption(cmdPageup, cmdPageup->accessibleName(), 5);
+    setCaption(cmdPagedn, cmdPagedn->accessibleName(), 5);
+    setCaption(cmdPrint, cmdPrint->accessibleName(), 0);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, cmdPageup, cmdPagedn, Label3, cmdPrint})
         fitText(*w);
 
@@ -96,6 +114,8 @@ FVSP::FVSP(Program& program, PrintControl& control, QWidget* controlView, QWidge
     VSPrinter->setObjectName(QStringLiteral("VSPrinter"));
     VSPrinter->move(Screen::toPixelsX(120), Screen::toPixelsY(600));
     VSPrinter->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(VSPrinter))
+        area->viewport()->installEventFilter(this);
 
     connect(cmdShowallonoroff, &QPushButton::clicked, this, &FVSP::cmdShowallonoroff_Click);
     connect(cmdPageup, &QPushButton::clicked, this, &FVSP::cmdPageup_Click);
@@ -124,30 +144,40 @@ void FVSP::activate()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        setFixedSize(area.size());
-        move(area.topLeft());
-    }
-    VSPrinter->resize(std::max(1, width() - VSPrinter->x() - Screen::toPixelsX(360)),
-        std::max(1, height() - VSPrinter->y() - Screen::toPixelsY(720)));
+    // The frame, title bar included, within the screen less its panels.
+    Screen::placeFrame(this, Screen::availableArea(this), true);
+    fitControl();
     m_program.pointer.setBusy(false);
     txtCopies->setText(QString::number(m_copies));
     m_control.setCopies(1);
     setcontrols();
+    // Page Up and Page Down page the document from the start.
+    VSPrinter->setFocus(Qt::OtherFocusReason);
+}
+
+void FVSP::fitControl()
+{
+    VSPrinter->resize(std::max(1, width() - VSPrinter->x() - Screen::toPixelsX(360)),
+        std::max(1, height() - VSPrinter->y() - Screen::toPixelsY(720)));
+}
+
+void FVSP::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_activated)
+        fitControl();
 }
 
 void FVSP::setcontrols()
 {
     if (m_control.displayMode() == 1) {
         Label2->setText(QStringLiteral(" %1 Pages").arg(m_control.pageCount()));
-        cmdShowallonoroff->setText(QStringLiteral("Show All is ON"));
+        setCaption(cmdShowallonoroff, QStringLiteral("Show All is ON"), 0);
     } else {
         Label2->setText(QStringLiteral("Page %1 of %2").arg(m_control.currentPage()).arg(m_control.pageCount()));
-        cmdShowallonoroff->setText(QStringLiteral("Show All is OFF"));
+        setCaption(cmdShowallonoroff, QStringLiteral("Show All is OFF"), 0);
     }
     Label2->setAccessibleName(Label2->text());
-    cmdShowallonoroff->setAccessibleName(cmdShowallonoroff->text());
     fitText(*Label2);
     fitText(*cmdShowallonoroff);
 }
@@ -234,8 +264,44 @@ void FVSP::cmdPrint_Click()
         close();
 }
 
+bool FVSP::wheel(QWheelEvent* event)
+{
+    if (m_control.displayMode() == 1)
+        return false;
+    const int turn = event->angleDelta().y();
+    if (turn == 0)
+        return false;
+    // The page scrolls first where it is larger than the view; only at its end does the page turn.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(VSPrinter)) {
+        const QScrollBar* bar = area->verticalScrollBar();
+        if (turn < 0 ? bar->value() < bar->maximum() : bar->value() > bar->minimum()) {
+            m_wheelTurned = 0;
+            return false;
+        }
+    }
+    if ((turn < 0) != (m_wheelTurned < 0))
+        m_wheelTurned = 0;
+    m_wheelTurned += turn;
+    // A fine-grained wheel sends small steps: a page turns per notch, not per step.
+    while (std::abs(m_wheelTurned) >= kWheelNotch) {
+        if (m_wheelTurned < 0) {
+            m_wheelTurned += kWheelNotch;
+            cmdPagedn_Click();
+        } else {
+            m_wheelTurned -= kWheelNotch;
+            cmdPageup_Click();
+        }
+    }
+    event->accept();
+    return true;
+}
+
 bool FVSP::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && (watched == VSPrinter || watched->parent() == VSPrinter)) {
+        if (wheel(static_cast<QWheelEvent*>(event)))
+            return true;
+    }
     if (watched == VSPrinter && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_PageUp) {

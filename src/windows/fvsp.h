@@ -28,10 +28,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void activate();
+    void fitControl();
+    // A wheel turn over the document: past the end of the page shown it turns the page.
+    bool wheel(QWheelEvent* event);
     void cmdShowallonoroff_Click();
     void cmdPageup_Click();
     void cmdPagedn_Click();
@@ -42,6 +46,7 @@ private:
     PrintControl& m_control;
     bool m_activated = false;
     qint16 m_copies = 0;
+    int m_wheelTurned = 0;
 
     QLabel* Label1;
     QPushButton* cmdShowallonoroff;

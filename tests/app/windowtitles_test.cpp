@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "waitfor.h"
+#include "xdisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -22,63 +22,21 @@ const QString kRunningTitle = QStringLiteral("Bendario is already running!");
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-// Ends a process this test started, and waits for it.
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
 class WindowTitles : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xwininfo", "xprop"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << "no " << tool << " (scripts/install-deps installs it)";
-        }
-        if (GetParam() && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        const QString missing
+            = XDisplay::missing({QStringLiteral("Xvfb"), QStringLiteral("xwininfo"), QStringLiteral("xprop")});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "no " << missing.toStdString() << " (scripts/install-deps installs it)";
+        if (GetParam() && !XDisplay::missing({QStringLiteral("openbox")}).isEmpty())
             GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
-
-        // Xvfb picks a free display itself and names it on its standard output once it accepts clients.
-        xvfb.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-        ASSERT_TRUE(xvfb.waitForStarted(10000));
-        QByteArray number;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                xvfb.waitForReadyRead(50);
-                number += xvfb.readAllStandardOutput();
-                return number.contains('\n');
-            },
-            20000))
-            << "Xvfb did not start";
-        display = u':' + QString::fromLatin1(number.trimmed());
-
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-
+        ASSERT_NO_FATAL_FAILURE(server.start(kScreenWidth, kScreenHeight));
+        display = server.display;
+        env = server.env;
         if (GetParam()) {
-            openbox.setProcessEnvironment(env);
-            openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            ASSERT_TRUE(openbox.waitForStarted(10000));
-            ASSERT_TRUE(waitFor(
-                [&] {
-                    return x(
-                        QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                        .contains("window id");
-                },
-                20000))
-                << "openbox did not take the screen";
+            ASSERT_NO_FATAL_FAILURE(server.startOpenbox());
         }
 
         ASSERT_TRUE(drives.isValid() && runtime.isValid() && workFolder.isValid());
@@ -92,20 +50,11 @@ protected:
 
     void TearDown() override
     {
-        stop(second);
-        stop(first);
-        stop(openbox);
-        stop(xvfb);
+        StopProcess(second);
+        StopProcess(first);
     }
 
-    QByteArray x(const QString& tool, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(tool, args);
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput();
-    }
+    QByteArray x(const QString& tool, const QStringList& args) { return server.x(tool, args); }
 
     // The id of the first window whose name starts with `name`, as the server lists its windows.
     std::optional<QString> windowNamed(const QString& name)
@@ -147,8 +96,7 @@ protected:
             << props.toStdString();
     }
 
-    QProcess xvfb;
-    QProcess openbox;
+    XDisplay server;
     QProcess first;
     QProcess second;
     QString display;

@@ -1,4 +1,5 @@
 #include "pdf/pdfprintcontrol.h"
+#include "pdf/printsettings.h"
 #include "print/textreport.h"
 #include "state/programsettings.h"
 
@@ -147,7 +148,9 @@ TEST_F(PdfPrintControlTest, GlyphsLandWhereTheEnginePutThemAndTheTextExtractsLin
         });
         std::size_t w = 0;
         // Where poppler puts a word's top depends on the font's own ascent; it is the same on every row.
-        const double hang = read.empty() ? 0 : read[0].yMin - control.placed[0].y / 20;
+        // The engine's positions count from the page grid's origin inside the printable area.
+        const double origin = (kPrintableMargin + kPrintInset) / 20;
+        const double hang = read.empty() ? 0 : read[0].yMin - origin - control.placed[0].y / 20;
         EXPECT_GT(hang, -0.5);
         EXPECT_LT(hang, 4);
         for (int page = 1; page <= 2; ++page) {
@@ -156,8 +159,8 @@ TEST_F(PdfPrintControlTest, GlyphsLandWhereTheEnginePutThemAndTheTextExtractsLin
             for (; w < read.size() && read[w].page == page; ++w) {
                 SCOPED_TRACE(read[w].text.toStdString());
                 ASSERT_LE(k + std::size_t(read[w].text.size()), placed.size());
-                EXPECT_NEAR(read[w].xMin, placed[k].x / 20, 0.5);
-                EXPECT_NEAR(read[w].yMin - placed[k].y / 20, hang, 0.5);
+                EXPECT_NEAR(read[w].xMin, origin + placed[k].x / 20, 0.5);
+                EXPECT_NEAR(read[w].yMin - origin - placed[k].y / 20, hang, 0.5);
                 for (QChar c : read[w].text)
                     EXPECT_EQ(c, placed[k++].c);
             }

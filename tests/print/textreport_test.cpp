@@ -236,6 +236,29 @@ TEST_F(TextReportTest, FullPageTakesOneMoreLineThenBreaks)
     EXPECT_EQ(control.lineAt(2, 6 * 240), QStringLiteral("L60"));
 }
 
+// A printer that prints less of the page than Letter less a quarter inch a side: the page takes fewer
+// rows, every row with its box within the printable height, and the rest go on the next pages.
+TEST_F(TextReportTest, APrinterWithLessRoomGetsFewerRowsAPageAndLosesNone)
+{
+    constexpr double kPrintable = 10000;
+    windows.onDialog = [](PrinterDialogSettings&, RecordingPrintControl& control) { control.printable = kPrintable; };
+    request.ruling = true;
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    RecordingPrintControl& control = print(lines);
+    // Rows 3 to 39 a page: row 38 is the first below the page bottom, and one more row follows it.
+    EXPECT_EQ(control.pageCount(), 3);
+    EXPECT_EQ(control.lineAt(1, 39 * 240), QStringLiteral("L37"));
+    EXPECT_EQ(control.lineAt(2, 3 * 240), QStringLiteral("L38"));
+    EXPECT_EQ(control.lineAt(3, 28 * 240), QStringLiteral("L100"));
+    for (const auto& t : control.texts)
+        EXPECT_LE(t.y + 240, kPrintable) << t.text.toStdString();
+    ASSERT_FALSE(control.boxes.empty());
+    for (const auto& b : control.boxes)
+        EXPECT_LE(std::max(b.y1, b.y2), kPrintable);
+}
+
 // Blank lines move no print position, so the page fills by rows read, not by where text was last drawn.
 TEST_F(TextReportTest, BlankRunsFillThePageAndNoTextFallsOffIt)
 {

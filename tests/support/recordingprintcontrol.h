@@ -172,6 +172,7 @@ public:
         return true;
     }
     QString errorText() const override { return {}; }
+    double printableHeight() const override { return printable; }
 
     void setKeptValue(int id, double v) override { kept[id] = v; }
     double keptValue(int id) const override { return kept.value(id); }
@@ -208,6 +209,8 @@ public:
     int maxCopies = 99;
     std::vector<Text> texts;
     std::vector<Box> boxes;
+    // What printableHeight() tells: 0, not known, unless a test sets a printer's.
+    double printable = 0;
     std::vector<Print> prints;
     std::vector<int> copyHandlingCalls;
     QStringList deviceCalls;

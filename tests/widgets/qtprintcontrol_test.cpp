@@ -1,3 +1,4 @@
+#include "pdf/printsettings.h"
 #include "print/textreport.h"
 #include "state/programsettings.h"
 #include "widgets/printpreviewview.h"
@@ -100,12 +101,14 @@ TEST_F(QtPrintControlTest, EveryCharacterLandsOnItsColumnInThePdf)
         words << it.next();
     ASSERT_EQ(words.size(), 2) << html.toStdString();
 
-    // Courier's stand-in is monospaced, so the neighbours' nudges cancel: x = column * pitch - width / 2.
+    // Courier's stand-in is monospaced, so the neighbours' nudges cancel: x = column * pitch - width / 2,
+    // from the page grid's origin inside the printable area.
+    const double origin = kPrintableMargin + kPrintInset;
     const double w = control.textWidth(u"W");
-    EXPECT_NEAR(words[0].captured(1).toDouble(), (1 * kPitch - w / 2) / 20, 0.1);
-    EXPECT_NEAR(words[1].captured(1).toDouble(), (8 * kPitch - w / 2) / 20, 0.1);
-    // The row's top is at 0.5 inch (36 points); the text hangs below it.
-    EXPECT_NEAR(words[0].captured(2).toDouble(), 36, 1.5);
+    EXPECT_NEAR(words[0].captured(1).toDouble(), (origin + 1 * kPitch - w / 2) / 20, 0.1);
+    EXPECT_NEAR(words[1].captured(1).toDouble(), (origin + 8 * kPitch - w / 2) / 20, 0.1);
+    // The row's top is 0.5 inch (36 points) below the origin; the text hangs below it.
+    EXPECT_NEAR(words[0].captured(2).toDouble(), 36 + origin / 20, 1.5);
 }
 
 // The pages the preview shows and the printers print are the ones the PDF file device writes: the same

@@ -433,7 +433,6 @@ TEST_F(ImportCopy, AFailedCopyIsToldAndLeavesNothingBehind)
         QString drive;
     };
     const Case cases[] = {
-        {QString(), QString()}, // Cancel
         {QStringLiteral("E"), QStringLiteral("E")}, // no such drive
         {QStringLiteral("a:"), QStringLiteral("A")}, // the target cannot be replaced
         {QStringLiteral("AB"), QStringLiteral("AB")},
@@ -450,6 +449,12 @@ TEST_F(ImportCopy, AFailedCopyIsToldAndLeavesNothingBehind)
         EXPECT_EQ(t.dialogs.shown[2].icon, DialogIcon::Critical);
         EXPECT_EQ(QApplication::focusWidget(), button);
     }
+    // Cancel is no failure: only the question was shown.
+    t.dialogs.shown.clear();
+    t.dialogs.cancelInput();
+    copy();
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Copy Bend Type File TO Floppy|Enter Floppy Drive Letter")});
+    EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_TRUE(
         QDir(drives.host(QStringLiteral("C:\\WORK"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     EXPECT_EQ(

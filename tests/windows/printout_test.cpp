@@ -1,6 +1,7 @@
 #include "editor/formulaprintout.h"
 
 #include "mainwindowfixture.h"
+#include "poppler.h"
 #include "recordingviewcontrol.h"
 #include "scriptedmodalrunner.h"
 #include "util/text.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -461,41 +463,55 @@ QString withoutSpace(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-TEST_F(Printout, FromTheButtonToAPdfOfTheDemoBendType)
+// The demo installation's library with this setup sheet, and the printout of `code` from the button to
+// the PDF file device, written at `pdf`.
+class PrintoutToPdf : public Printout {
+protected:
+    void startOnDemo(const QByteArray& setup)
+    {
+        QFile demo(QStringLiteral(DEMO_DIR "/c/KORDEX/DATA/BENDING/BENDARIO.DAT"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        drives.writeFile(kLibraryPath, demo.readAll());
+        drives.writeFile(kParmsPath, setup);
+        startWithFiles();
+        window->setPrintWindows(std::make_unique<PrintWindows>(
+            t.program, runner,
+            [&] {
+                auto control = std::make_unique<QtPrintControl>(&runner);
+                control->setPdfOutputPath(pdf);
+                return control;
+            },
+            window.get()));
+    }
+
+    void printToPdf(const QString& code)
+    {
+        pick(code);
+        runner.push([](QDialog& viewer) { viewer.close(); });
+        t.dialogs.answer(DialogAnswer::Yes);
+        bool picked = false;
+        runner.push([&](QDialog& d) {
+            auto* list = d.findChild<QListWidget*>(QStringLiteral("lstPrinters"));
+            const QList<QListWidgetItem*> found = list->findItems(QtPrintControl::pdfDeviceName(), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdOkay")), Qt::LeftButton);
+            picked = true;
+        });
+        clickPrint();
+        ASSERT_TRUE(picked);
+    }
+
+    const QString pdf = drives.host(QStringLiteral("C:\\WORK\\printout.pdf"));
+};
+
+TEST_F(PrintoutToPdf, FromTheButtonToAPdfOfTheDemoBendType)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
-    QFile demo(QStringLiteral(DEMO_DIR "/c/KORDEX/DATA/BENDING/BENDARIO.DAT"));
-    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-    drives.writeFile(kLibraryPath, demo.readAll());
-    drives.writeFile(kParmsPath,
-        SetupSheet({{33, QStringLiteral("Courier New")}, {34, QStringLiteral("10")}, {35, QStringLiteral("Y")},
-            {168, QStringLiteral("N")}}));
-    startWithFiles();
-    const QString pdf = drives.host(QStringLiteral("C:\\WORK\\H51.pdf"));
-    window->setPrintWindows(std::make_unique<PrintWindows>(
-        t.program, runner,
-        [&] {
-            auto control = std::make_unique<QtPrintControl>(&runner);
-            control->setPdfOutputPath(pdf);
-            return control;
-        },
-        window.get()));
-
-    pick(QStringLiteral("H51"));
-    runner.push([](QDialog& viewer) { viewer.close(); });
-    t.dialogs.answer(DialogAnswer::Yes);
-    bool picked = false;
-    runner.push([&](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>(QStringLiteral("lstPrinters"));
-        const QList<QListWidgetItem*> found = list->findItems(QtPrintControl::pdfDeviceName(), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdOkay")), Qt::LeftButton);
-        picked = true;
-    });
-    clickPrint();
-    ASSERT_TRUE(picked);
+    ASSERT_NO_FATAL_FAILURE(startOnDemo(SetupSheet({{33, QStringLiteral("Courier New")}, {34, QStringLiteral("10")},
+        {35, QStringLiteral("Y")}, {168, QStringLiteral("N")}})));
+    ASSERT_NO_FATAL_FAILURE(printToPdf(QStringLiteral("H51")));
     EXPECT_EQ(confirmations(), QStringList{QStringLiteral("Printout For Bend Type: H51")});
     ASSERT_TRUE(QFile::exists(pdf)) << t.dialogs.texts().join(u'|').toStdString();
 
@@ -512,6 +528,139 @@ TEST_F(Printout, FromTheButtonToAPdfOfTheDemoBendType)
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_EQ(text.count(withoutSpace(heading(QStringLiteral("H51")))), 2);
+}
+
+// A quarter inch of Letter paper, in points.
+constexpr double kQuarterInch = 18;
+constexpr int kLetterWidthPoints = 612;
+constexpr int kLetterHeightPoints = 792;
+
+// Each page of the PDF drawn in grey at 144 dots per inch, the rows of its pixels top down.
+std::vector<std::vector<QByteArray>> renderedPages(const QString& pdf, const QString& folder)
+{
+    std::vector<std::vector<QByteArray>> pages;
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("144"), pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return pages;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // P5, width, height, maximum value, then one byte a pixel.
+        QList<QByteArray> header;
+        while (header.size() < 4 && !file.atEnd()) {
+            const QByteArray line = file.readLine().simplified();
+            if (!line.startsWith('#'))
+                header += line.split(' ');
+        }
+        if (header.size() < 4)
+            continue;
+        const int width = header[1].toInt();
+        const int height = header[2].toInt();
+        std::vector<QByteArray> rows;
+        for (int y = 0; y < height; ++y)
+            rows.push_back(file.read(width));
+        pages.push_back(std::move(rows));
+    }
+    return pages;
+}
+
+// The embedded faces, without their subset tags.
+QStringList faces(const QString& pdf)
+{
+    QStringList names;
+    for (const QString& line : run(QStringLiteral("pdffonts"), {pdf}).split(u'\n').mid(2)) {
+        const QString name = line.section(u' ', 0, 0);
+        if (!name.isEmpty())
+            names << name.section(u'+', -1);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+// The editor's printout and bendario-cli's of the same bend type: every glyph, line and box at least a
+// quarter inch from every edge of the Letter paper, in the same face at the same places.
+TEST_F(PrintoutToPdf, StaysInsideThePrintableAreaAsTheCommandLineToolsDoesInTheSameFace)
+{
+    for (const char* tool : {"pdftotext", "pdffonts", "pdftoppm"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "poppler-utils (" << tool << ") is not installed";
+    }
+    // The demo's report font, Courier, and ruled rows, printed at once: the tool reads the same sheet.
+    ASSERT_NO_FATAL_FAILURE(startOnDemo(SetupSheet({{33, QStringLiteral("Courier")}, {34, QStringLiteral(" 9.75")},
+        {35, QStringLiteral("Y")}, {168, QStringLiteral("N")}})));
+    ASSERT_NO_FATAL_FAILURE(printToPdf(QStringLiteral("Z7")));
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    const QString cliPdf = drives.host(QStringLiteral("C:\\WORK\\cli.pdf"));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.root());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CLI_EXE),
+        {QStringLiteral("printout"), QStringLiteral("--installed"), QStringLiteral("Z7"), QStringLiteral("--pdf"),
+            cliPdf});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+    for (const QString& file : {pdf, cliPdf}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::vector<Poppler::Word> words = Poppler::words(file);
+        ASSERT_GT(words.size(), 40u);
+        for (const Poppler::Word& w : words) {
+            EXPECT_GE(w.xMin, kQuarterInch) << w.text.toStdString();
+            EXPECT_GE(w.yMin, kQuarterInch) << w.text.toStdString();
+            EXPECT_LE(w.xMax, kLetterWidthPoints - kQuarterInch) << w.text.toStdString();
+            EXPECT_LE(w.yMax, kLetterHeightPoints - kQuarterInch) << w.text.toStdString();
+        }
+        // Boxes too, and any mark at all: nothing but white paper within a quarter inch of an edge.
+        QTemporaryDir pixels;
+        const auto pages = renderedPages(file, pixels.path());
+        ASSERT_EQ(pages.size(), 2u);
+        const int edge = int(kQuarterInch * 2); // pixels at 144 dots per inch
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            const auto& rows = pages[page];
+            ASSERT_EQ(int(rows.size()), kLetterHeightPoints * 2);
+            int marked = 0;
+            int inside = 0;
+            for (int y = 0; y < int(rows.size()); ++y) {
+                const QByteArray& row = rows[std::size_t(y)];
+                for (int x = 0; x < row.size(); ++x) {
+                    if (quint8(row[x]) >= 250)
+                        continue;
+                    if (x < edge || y < edge || x >= row.size() - edge || y >= int(rows.size()) - edge)
+                        ++marked;
+                    else
+                        ++inside;
+                }
+            }
+            EXPECT_EQ(marked, 0) << "page " << page + 1;
+            EXPECT_GT(inside, 1000) << "page " << page + 1 << " is printed";
+        }
+    }
+
+    // One face, and each line where the other program puts it.
+    EXPECT_EQ(faces(pdf).join(u',').toStdString(), faces(cliPdf).join(u',').toStdString());
+    EXPECT_EQ(faces(pdf).size(), 1) << faces(pdf).join(u',').toStdString();
+    const auto find = [](const QString& file, const QString& text) {
+        for (const Poppler::Word& w : Poppler::words(file)) {
+            if (w.text == text)
+                return w;
+        }
+        ADD_FAILURE() << "no word " << text.toStdString();
+        return Poppler::Word{};
+    };
+    for (const char* word : {"Heavy", "Dimension", "Bnd"}) {
+        const Poppler::Word a = find(pdf, QString::fromLatin1(word));
+        const Poppler::Word b = find(cliPdf, QString::fromLatin1(word));
+        EXPECT_NEAR(a.xMin, b.xMin, 0.1) << word;
+        EXPECT_NEAR(a.yMin, b.yMin, 0.1) << word;
+        EXPECT_NEAR(a.yMax, b.yMax, 0.1) << word;
+    }
 }
 
 } // namespace

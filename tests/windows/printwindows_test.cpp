@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,50 @@ TEST_F(PrinterDialogTest, UnknownDeviceNameChoosesNothing)
     EXPECT_EQ(dialog.chosenDevice(), QString());
 }
 
+TEST_F(PrinterDialogTest, KeysEnterPressesOkayAndEscapeCancels)
+{
+    // Enter in the copies box takes the number just typed, and the box closes as by Okay.
+    open();
+    typeCopies(QStringLiteral("3"));
+    QTest::keyClick(copies(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.settings().Cancelled);
+    EXPECT_EQ(dialog.settings().Copies, 3);
+    EXPECT_EQ(dialog.chosenDevice(), QStringLiteral("Office Laser"));
+}
+
+TEST_F(PrinterDialogTest, EnterOnTheFocusedCancelCancels)
+{
+    open();
+    QPushButton* cancel = child<QPushButton>(dialog, "cmdCancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.settings().Cancelled);
+}
+
+TEST_F(PrinterDialogTest, EscapeAndTheAccessKeyOfCancelCancel)
+{
+    for (const bool escape : {true, false}) {
+        frmPrinterdialogbox box(tp.settings(), tp.sound);
+        box.setSettings(settings);
+        box.setDevices({QStringLiteral("Office Laser")});
+        showActive(box);
+        QPushButton* cancel = child<QPushButton>(box, "cmdCancel");
+        EXPECT_EQ(cancel->text().remove(u'&'), QStringLiteral("Cancel"));
+        child<QListWidget>(box, "lstPrinters")->setFocus();
+        if (escape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 2000);
+        }
+        EXPECT_FALSE(box.isVisible()) << escape;
+        EXPECT_TRUE(box.settings().Cancelled) << escape;
+    }
+}
+
 // ---- Preview window
 
 class PreviewTest : public PrintWindowsTest {
@@ -218,7 +263,8 @@ protected:
         return *window;
     }
     QString label() { return child<QLabel>(*window, "Label2")->text(); }
-    QString showAllCaption() { return child<QPushButton>(*window, "cmdShowallonoroff")->text(); }
+    // The caption as shown: the access key's marker is no character of it.
+    QString showAllCaption() { return child<QPushButton>(*window, "cmdShowallonoroff")->text().remove(u'&'); }
     void press(const char* button) { click(child<QPushButton>(*window, button)); }
     std::vector<std::pair<int, int>> ranges() const
     {
@@ -379,6 +425,38 @@ TEST_F(PreviewTest, PageKeysWorkOnlyWhileTheControlHasTheFocus)
     EXPECT_EQ(label(), QStringLiteral("Page 3 of 5"));
     QTest::keyClick(w.controlView(), Qt::Key_PageUp);
     EXPECT_EQ(control.currentPage(), 2);
+}
+
+TEST_F(PreviewTest, TheDocumentHasTheFocusAtOnceAndTheWheelTurnsItsPages)
+{
+    FVSP& w = open();
+    EXPECT_TRUE(w.controlView()->hasFocus());
+    QTest::keyClick(w.controlView(), Qt::Key_PageDown);
+    EXPECT_EQ(control.currentPage(), 2);
+
+    const auto turn = [&](int delta) {
+        QWidget* view = w.controlView();
+        const QPointF at = QRectF(view->rect()).center();
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    turn(-120);
+    EXPECT_EQ(label(), QStringLiteral("Page 3 of 5"));
+    turn(120);
+    turn(120);
+    EXPECT_EQ(control.currentPage(), 1);
+    // A fine wheel's small steps make a page only once they add up to a notch.
+    turn(-40);
+    turn(-40);
+    EXPECT_EQ(control.currentPage(), 1);
+    turn(-40);
+    EXPECT_EQ(control.currentPage(), 2);
+    // On the first page a further turn up sounds, as Page UP does.
+    turn(120);
+    turn(120);
+    EXPECT_EQ(control.currentPage(), 1);
+    EXPECT_EQ(alerts(), 1);
 }
 
 TEST_F(PreviewTest, PageRangeAnswers)

@@ -79,9 +79,9 @@ TEST_F(ViewerTest, PrintoutSettingsShowEachLineWholeInOneLockedColumnOverTheWhol
 
     view([&](frmViewfilebig& v, SpreadGrid& grid) {
         EXPECT_EQ(v.windowTitle(), QStringLiteral("BEND TYPE H51  --  View File, then Click on X to Exit"));
-        EXPECT_EQ(v.pos(), QPoint(0, 0));
-        EXPECT_EQ(v.width(), Screen::toPixelsX(Screen::screenWidthTwips()));
-        EXPECT_EQ(v.height(), Screen::toPixelsY(Screen::screenHeightTwips()));
+        // The window with its frame covers the screen.
+        EXPECT_EQ(v.frameGeometry(),
+            QRect(0, 0, Screen::toPixelsX(Screen::screenWidthTwips()), Screen::toPixelsY(Screen::screenHeightTwips())));
 
         ASSERT_EQ(grid.maxRows(), 12);
         ASSERT_EQ(grid.maxCols(), 1);
@@ -112,6 +112,20 @@ TEST_F(ViewerTest, PrintoutSettingsShowEachLineWholeInOneLockedColumnOverTheWhol
     EXPECT_TRUE(tp.dialogs.shown.empty());
 }
 
+TEST_F(ViewerTest, EscapeClosesTheWindowWithOrWithoutItsExitButton)
+{
+    drives.writeFile(kFile, numberedLines(3));
+    for (const bool exitButton : {false, true}) {
+        tp.program.viewer.ViewEnterToExit = exitButton;
+        view([&](frmViewfilebig& v, SpreadGrid& grid) {
+            QApplication::setActiveWindow(&v);
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Escape);
+            EXPECT_FALSE(v.isVisible()) << exitButton;
+        });
+    }
+}
+
 TEST_F(ViewerTest, SplitColumnsTakeTheirWidthsAndTheLineItsPieces)
 {
     drives.writeFile(kFile, "ABCDEFGHIJKLMN\r\nABC\r\n");
@@ -138,16 +152,19 @@ TEST_F(ViewerTest, FitHeightFitsTheWindowToTheLinesAndAWidthLimitNarrowsIt)
     tp.program.viewer.ViewLeft = 450;
     tp.program.viewer.ViewMaxWidth = 6000;
     view([&](frmViewfilebig& v, SpreadGrid& grid) {
-        EXPECT_NEAR(Screen::toTwipsY(v.height()), 3787.2, Screen::twipsPerPixelY());
-        EXPECT_NEAR(Screen::toTwipsX(v.width()), 6000, Screen::twipsPerPixelX());
+        EXPECT_NEAR(Screen::toTwipsY(v.frameGeometry().height()), 3787.2, Screen::twipsPerPixelY());
+        EXPECT_NEAR(Screen::toTwipsX(v.frameGeometry().width()), 6000, Screen::twipsPerPixelX());
         EXPECT_EQ(v.pos(), QPoint(Screen::toPixelsX(450), Screen::toPixelsY(300)));
-        EXPECT_EQ(grid.geometry().height(), Screen::toPixelsY(3787.2 - 720));
+        EXPECT_EQ(grid.geometry().height(), Screen::toPixelsY(Screen::toTwipsY(v.height()) - 720));
         EXPECT_EQ(grid.maxRows(), 10);
     });
 
-    // A limit wider than the screen is ignored.
+    // A limit wider than the screen is ignored; the window as wide as the screen ends at its edge.
     tp.program.viewer.ViewMaxWidth = Screen::screenWidthTwips() + 15;
-    view([&](frmViewfilebig& v, SpreadGrid&) { EXPECT_EQ(v.width(), Screen::toPixelsX(Screen::screenWidthTwips())); });
+    view([&](frmViewfilebig& v, SpreadGrid&) {
+        EXPECT_EQ(v.frameGeometry().left(), Screen::toPixelsX(450));
+        EXPECT_EQ(v.frameGeometry().right() + 1, Screen::toPixelsX(Screen::screenWidthTwips()));
+    });
 }
 
 TEST_F(ViewerTest, MissingFileIsToldAndTheWindowOpensEmpty)

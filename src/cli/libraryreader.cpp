@@ -157,13 +157,14 @@ bool LibraryReader::fill()
 std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNameKey key)
 {
     std::vector<std::pair<int, BendTypeRecord>> found;
+    const TypeNameKeyMatcher matcher(key);
     const qint64 records = m_size / kRecordSize;
     const int threads = m_mapped && records > 2 * kWindowRecords
         ? static_cast<int>(std::clamp<qint64>(std::thread::hardware_concurrency(), 1, kMostThreads))
         : 1;
     if (threads == 1 || m_record > 0) {
         while (const char* record = next()) {
-            if (TypeNameKeyOfBytes(record, 3) == key)
+            if (matcher.matches(record))
                 found.emplace_back(m_record, BendTypeRecord::fromBytes(record));
         }
         return found;
@@ -192,7 +193,7 @@ std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNa
 #if defined(__GNUC__)
                 __builtin_prefetch(record + 8 * kRecordSize);
 #endif
-                if (TypeNameKeyOfBytes(record, 3) == key)
+                if (matcher.matches(record))
                     parts[static_cast<std::size_t>(part)].emplace_back(
                         static_cast<int>(at + i + 1), BendTypeRecord::fromBytes(record));
             }

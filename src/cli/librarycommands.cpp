@@ -593,23 +593,24 @@ int RunShow(const ShowRequest& request, CliStreams io)
 int RunDump(const DumpRequest& request, CliStreams io)
 {
     LibraryReader reader(request.library, LibraryReader::Empty::BlankRecord);
-    std::optional<TypeNameKey> key;
+    std::optional<TypeNameKeyMatcher> matcher;
     if (request.code) {
-        key = TypeNameKeyOfText(*request.code);
+        const std::optional<TypeNameKey> key = TypeNameKeyOfText(*request.code);
         if (!key)
             Fail(kExitNotFound,
                 QStringLiteral("%1 holds no bend type %2").arg(reader.shown(), printable(*request.code)));
+        matcher.emplace(*key);
     }
     bool first = true;
     while (const char* record = reader.next()) {
-        if (key && TypeNameKeyOfBytes(record, 3) != *key)
+        if (matcher && !matcher->matches(record))
             continue;
         io.out << (first ? "[\n  " : ",\n  ");
         first = false;
         putRecord(io.out, reader.record(), record);
     }
     // Nothing is written for a code that no record holds: the failure is all there is to say.
-    if (first && key)
+    if (first && matcher)
         Fail(kExitNotFound, QStringLiteral("%1 holds no bend type %2").arg(reader.shown(), printable(*request.code)));
     io.out << (first ? "[\n]\n" : "\n]\n");
     return kExitDone;

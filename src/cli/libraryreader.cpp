@@ -26,10 +26,12 @@ constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kR
 // A window of mapped records: large enough that mapping costs little, small enough to stay well within the
 // memory budget.
 constexpr qint64 kWindowRecords = 10'000;
-// Parts of a search side by side; more only wait for the same memory.
-constexpr qint64 kMostThreads = 4;
-// The windows of parts side by side are smaller: together they stay within a window or two.
-constexpr qint64 kPartWindowRecords = 8'000;
+// Parts of a search side by side, each of at least this many records: the page faults of a mapping, not
+// its memory, set the pace, and they go on side by side.
+constexpr qint64 kMostThreads = 8;
+constexpr qint64 kPartRecords = 10'000;
+// Each part releases what it has read a window at a time: all parts together hold a window or two.
+constexpr qint64 kPartWindowRecords = 2'000;
 
 #ifdef Q_OS_LINUX
 // A file cut short by another program while it is mapped gives SIGBUS on the pages past its new end. The
@@ -157,46 +159,52 @@ bool LibraryReader::fill()
 std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNameKey key)
 {
     std::vector<std::pair<int, BendTypeRecord>> found;
+    const TypeNameKeyMatcher matcher(key);
     const qint64 records = m_size / kRecordSize;
-    const int threads = m_mapped && records > 2 * kWindowRecords
-        ? static_cast<int>(std::clamp<qint64>(std::thread::hardware_concurrency(), 1, kMostThreads))
+    const int threads = m_mapped
+        ? static_cast<int>(std::clamp<qint64>(
+            std::min<qint64>(std::thread::hardware_concurrency(), records / kPartRecords), 1, kMostThreads))
         : 1;
     if (threads == 1 || m_record > 0) {
         while (const char* record = next()) {
-            if (TypeNameKeyOfBytes(record, 3) == key)
+            if (matcher.matches(record))
                 found.emplace_back(m_record, BendTypeRecord::fromBytes(record));
         }
         return found;
     }
 #ifdef Q_OS_LINUX
-    // Each part maps windows of its own; the parts' finds, in part order, are in file order.
+    // One mapping of the whole file, and each part drops the pages behind it: no mapping call per window,
+    // which would hold up the other parts' page faults. A page two parts share may be dropped while the
+    // other still reads it; it is then read again.
+    const qint64 length = records * kRecordSize;
+    void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, m_file.handle(), 0);
+    if (map == MAP_FAILED)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const char* mapped = static_cast<const char*>(map);
+    // The parts' finds, in part order, are in file order.
     std::vector<std::vector<std::pair<int, BendTypeRecord>>> parts(static_cast<std::size_t>(threads));
-    std::vector<QString> errors(static_cast<std::size_t>(threads));
     const auto search = [&](int part) {
         const qint64 from = records * part / threads;
         const qint64 to = records * (part + 1) / threads;
         const qint64 page = ::sysconf(_SC_PAGESIZE);
+        qint64 kept = from * kRecordSize / page * page; // the first byte not yet dropped
         for (qint64 at = from; at < to; at += kPartWindowRecords) {
             const qint64 count = std::min(kPartWindowRecords, to - at);
-            const qint64 start = at * kRecordSize / page * page;
-            const qint64 length = (at + count) * kRecordSize - start;
-            void* map = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, m_file.handle(),
-                static_cast<off_t>(start));
-            if (map == MAP_FAILED) {
-                errors[static_cast<std::size_t>(part)] = QString::fromLocal8Bit(std::strerror(errno));
-                return;
-            }
-            const char* first = static_cast<const char*>(map) + (at * kRecordSize - start);
+            const char* first = mapped + at * kRecordSize;
             for (qint64 i = 0; i < count; ++i) {
                 const char* record = first + i * kRecordSize;
 #if defined(__GNUC__)
                 __builtin_prefetch(record + 8 * kRecordSize);
 #endif
-                if (TypeNameKeyOfBytes(record, 3) == key)
+                if (matcher.matches(record))
                     parts[static_cast<std::size_t>(part)].emplace_back(
                         static_cast<int>(at + i + 1), BendTypeRecord::fromBytes(record));
             }
-            ::munmap(map, static_cast<size_t>(length));
+            const qint64 read = (at + count) * kRecordSize / page * page;
+            if (read > kept) {
+                ::madvise(const_cast<char*>(mapped) + kept, static_cast<size_t>(read - kept), MADV_DONTNEED);
+                kept = read;
+            }
         }
     };
     std::vector<std::thread> workers;
@@ -205,12 +213,9 @@ std::vector<std::pair<int, BendTypeRecord>> LibraryReader::recordsWithKey(TypeNa
     search(0);
     for (std::thread& worker : workers)
         worker.join();
+    ::munmap(map, static_cast<size_t>(length));
     if (g_cutShort)
         fail(QStringLiteral("the file was cut short while it was read"));
-    for (const QString& error : errors) {
-        if (!error.isEmpty())
-            fail(error);
-    }
     for (auto& part : parts)
         found.insert(found.end(), part.begin(), part.end());
     m_done = true;

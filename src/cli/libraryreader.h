@@ -35,8 +35,8 @@ public:
     bool shortFile() const { return m_bytes > 0 && m_bytes < BendTypeRecord::kSize; }
 
     // In place of `next`, for a reader not yet read from: every record whose code has the key, with its number,
-    // in file order. A large plain file is searched in parts side by side; the first records' bytes are
-    // waiting for memory more than for the processor.
+    // in file order. A large plain file is mapped once and searched in parts side by side: the page faults
+    // of the mapping, more than the bytes looked at, take the time.
     std::vector<std::pair<int, BendTypeRecord>> recordsWithKey(TypeNameKey key);
 
     // The library as messages name it: the path given, or "standard input".

@@ -69,6 +69,19 @@ bool IsBlankTypeNameKey(TypeNameKey key)
     return nuls || blanks;
 }
 
+TypeNameKeyMatcher::TypeNameKeyMatcher(TypeNameKey key)
+    : m_key(key)
+{
+    const int length = static_cast<int>(key >> 24);
+    const auto first = static_cast<unsigned char>(key >> 16);
+    // A key of length n begins at one of the first 4 - n bytes; the empty key anywhere.
+    const unsigned char positions = length == 0 ? 7 : static_cast<unsigned char>((1 << (4 - length)) - 1);
+    for (int b = 0; b < 256; ++b) {
+        if (length == 0 || UpperCase1252(static_cast<unsigned char>(b)) == first)
+            m_starts[static_cast<std::size_t>(b)] = positions;
+    }
+}
+
 std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code)
 {
     const QByteArray bytes = EncodeWindows1252(code);

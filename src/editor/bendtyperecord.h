@@ -71,6 +71,27 @@ std::optional<TypeNameKey> TypeNameKeyOfText(const QString& code);
 // Blank as the editor judges a code: once stripped, nothing but NULs or nothing but blanks.
 bool IsBlankTypeNameKey(TypeNameKey key);
 
+// Tells which codes have one key, on their raw bytes, at a table look-up a byte for most: a code has the key
+// only if the key's first byte, upper-cased, stands where a code of its length can begin once trimmed. Only a
+// code that passes is trimmed and keyed. For a search through every record of a large library.
+class TypeNameKeyMatcher {
+public:
+    explicit TypeNameKeyMatcher(TypeNameKey key);
+    // The 3 bytes of a record's code.
+    bool matches(const char* code) const
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(code);
+        if (((m_starts[b[0]] & 1) | (m_starts[b[1]] & 2) | (m_starts[b[2]] & 4)) == 0)
+            return false;
+        return TypeNameKeyOfBytes(code, 3) == m_key;
+    }
+
+private:
+    TypeNameKey m_key;
+    // Bit i of a byte: the key can begin at byte i of a code that holds this byte there.
+    std::array<unsigned char, 256> m_starts{};
+};
+
 // One bend type as its disk image. Texts are one byte per character in Windows-1252; a field the program
 // does not write (Spare above all) is carried byte for byte. A new record is all zero bytes.
 class BendTypeRecord {

@@ -538,14 +538,16 @@ namespace {
 
 TEST_F(Cli, ShowAndPrintoutFindEveryRecordOfTheCodeInALargeLibrary)
 {
-    // 50,000 empty records but three of one code, far apart: the large library is searched in parts, and the
-    // sheet takes the records in file order all the same.
+    // 50,000 empty records but six of one code, at both ends and on each side of where two, four or five
+    // parts meet: the large library is searched in parts, and the sheet takes the records in file order all
+    // the same. Each later one is shorter, so each shows in one letter.
     const QString path = write(QStringLiteral("large.dat"), QByteArray());
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(qint64(50'000) * 831));
-        const std::pair<int, const char*> holders[] = {{3, "ABCD"}, {25'001, "XY"}, {49'999, "Z"}};
+        const std::pair<int, const char*> holders[]
+            = {{1, "ABCDEF"}, {10'000, "GHIJK"}, {10'001, "LMNO"}, {25'000, "PQR"}, {25'001, "ST"}, {50'000, "U"}};
         for (const auto& [record, letters] : holders) {
             BendTypeRecord r;
             r.setTypeName(QStringLiteral("Q1"));
@@ -557,14 +559,14 @@ TEST_F(Cli, ShowAndPrintoutFindEveryRecordOfTheCodeInALargeLibrary)
     const CliRun shown = run({QStringLiteral("show"), QStringLiteral("--json"), path, QStringLiteral("q1")});
     ASSERT_EQ(shown.exitCode, 0) << shown.errLines.join(u'\n').toStdString();
     const QJsonObject sheet = QJsonDocument::fromJson(shown.outBytes).object();
-    EXPECT_EQ(sheet[u"record"].toInt(), 3);
-    // Each later record written over the one before: Z over XY over ABCD.
-    EXPECT_EQ(sheet[u"lines"][1][u"value"].toString(), QStringLiteral("ZYCD"));
+    EXPECT_EQ(sheet[u"record"].toInt(), 1);
+    // Each later record written over the one before.
+    EXPECT_EQ(sheet[u"lines"][1][u"value"].toString(), QStringLiteral("UTROKF"));
     const CliRun printed = run({QStringLiteral("printout"), path, QStringLiteral("Q1")});
     EXPECT_EQ(printed.exitCode, 0);
-    EXPECT_TRUE(printed.out.contains(QStringLiteral("ZYCD")));
+    EXPECT_TRUE(printed.out.contains(QStringLiteral("UTROKF")));
     EXPECT_EQ(run({QStringLiteral("show"), path, QStringLiteral("Q2")}).exitCode, 4);
-    EXPECT_EQ(run({QStringLiteral("dump"), path, QStringLiteral("--code=Q1")}).out.count(u'\n'), 5);
+    EXPECT_EQ(run({QStringLiteral("dump"), path, QStringLiteral("--code=Q1")}).out.count(u'\n'), 8);
 }
 
 } // namespace

@@ -36,6 +36,19 @@ TEST(TypeNameKey, EqualExactlyWhenTheCodesAreTheSameText)
     }
 }
 
+TEST(TypeNameKeyMatcher, MatchesExactlyTheCodesWithTheKey)
+{
+    const std::vector<QByteArray> codes = SampleCodes();
+    for (const QByteArray& wanted : codes) {
+        const TypeNameKey key = TypeNameKeyOfBytes(wanted.constData(), 3);
+        const TypeNameKeyMatcher matcher(key);
+        for (const QByteArray& code : codes) {
+            ASSERT_EQ(matcher.matches(code.constData()), TypeNameKeyOfBytes(code.constData(), 3) == key)
+                << code.toHex().toStdString() << " against the key of " << wanted.toHex().toStdString();
+        }
+    }
+}
+
 TEST(TypeNameKey, OfTextMatchesTheRecordThatCarriesIt)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "editor/bendtypelibrary.h"
 
 #include "editor/librarybackup.h"
+#include "editor/librarymerge.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
@@ -55,7 +56,11 @@ bool readFully(QIODevice& device, char* to, qint64 length, QString* error)
 constexpr qint64 kPartedReadAtLeast = 8 << 20;
 constexpr qint64 kReadBlock = 2 << 20;
 
-bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
+// Called on a reading thread for the records [first, end) (0-based) once their bytes are all in; each
+// record at most once, and a record split between two parts never.
+using WholeRecords = std::function<void(qint64 first, qint64 end)>;
+
+bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error, const WholeRecords& whole)
 {
     const int fd = file.handle();
     const qint64 start = file.pos();
@@ -66,8 +71,11 @@ bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
         const qint64 from = fromBlock * kReadBlock;
         const qint64 to_ = std::min(length, (toBlock + 1) * kReadBlock);
         qint64 done = from;
+        qint64 nextRecord = (from + BendTypeRecord::kSize - 1) / BendTypeRecord::kSize;
         while (done < to_ && failure.load(std::memory_order_relaxed) == 0) {
-            const ssize_t got = ::pread(fd, to + done, static_cast<std::size_t>(to_ - done), start + done);
+            // A block at a time, so that the records are handed on while their bytes are in the cache.
+            const qint64 want = std::min(to_ - done, kReadBlock);
+            const ssize_t got = ::pread(fd, to + done, static_cast<std::size_t>(want), start + done);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -82,6 +90,10 @@ bool readInParts(QFileDevice& file, char* to, qint64 length, QString* error)
                 return;
             }
             done += got;
+            if (const qint64 end = done / BendTypeRecord::kSize; whole && end > nextRecord) {
+                whole(nextRecord, end);
+                nextRecord = end;
+            }
         }
     });
     if (const int why = failure.load(); why != 0) {
@@ -393,7 +405,8 @@ bool operator==(const BendTypeLibrary& a, const BendTypeLibrary& b)
     return a.m_count == b.m_count && std::memcmp(a.m_records, b.m_records, static_cast<std::size_t>(a.byteSize())) == 0;
 }
 
-bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* error, LibraryReadInfo* info)
+bool ReadBendTypeLibrary(
+    QIODevice& device, BendTypeLibrary& library, QString* error, LibraryReadInfo* info, LibraryPrints* prints)
 {
     if (!device.isOpen() || !device.isReadable()) {
         if (error)
@@ -417,19 +430,48 @@ bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* e
     }
     const qint64 used = shape.usedBytes();
     BendTypeLibrary read(static_cast<int>(shape.libraryRecords()));
+    // Which records the reading threads printed; each thread writes only its own.
+    std::vector<unsigned char> printed;
+    LibraryPrints readPrints;
     if (device.isSequential()) {
         std::memcpy(read.data(), streamed.constData(), static_cast<std::size_t>(used));
     } else {
         bool ok = false;
 #ifdef Q_OS_UNIX
         auto* file = qobject_cast<QFileDevice*>(&device);
-        if (file && file->handle() >= 0 && used >= kPartedReadAtLeast)
-            ok = readInParts(*file, read.data(), used, error);
-        else
+        if (file && file->handle() >= 0 && used >= kPartedReadAtLeast) {
+            WholeRecords whole;
+            if (prints) {
+                readPrints.resize(static_cast<std::size_t>(read.count()));
+                printed.assign(readPrints.size(), 0);
+                whole = [&](qint64 first, qint64 end) {
+                    const BendTypeLibrary& records = read;
+                    for (qint64 i = first; i < end; ++i) {
+                        const auto k = static_cast<std::size_t>(i);
+                        readPrints[k] = PrintOf(records[static_cast<int>(i) + 1]);
+                        printed[k] = 1;
+                    }
+                };
+            }
+            ok = readInParts(*file, read.data(), used, error, whole);
+        } else
 #endif
             ok = readFully(device, read.data(), used, error);
         if (!ok)
             return false;
+    }
+    if (prints) {
+        if (printed.empty()) {
+            readPrints = PrintsOf(read);
+        } else {
+            // The records split between two parts, and any after the last whole one.
+            const BendTypeLibrary& records = read;
+            for (std::size_t k = 0; k < printed.size(); ++k) {
+                if (!printed[k])
+                    readPrints[k] = PrintOf(records[static_cast<int>(k) + 1]);
+            }
+        }
+        *prints = std::move(readPrints);
     }
     library = std::move(read);
     if (info) {
@@ -479,7 +521,8 @@ QString LibraryBackupPath(const QString& libraryPath)
 }
 
 bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
-    const Clock& clock, QString* error, QString* warning, std::optional<LibraryBackup>* deferredBackup)
+    const Clock& clock, QString* error, QString* warning, std::optional<LibraryBackup>* deferredBackup,
+    LibraryPrints* prints)
 {
     const QString file = LibraryFilePath(path, settings);
     QStringList warnings;
@@ -493,6 +536,8 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
 
     if (!FileExists(file)) {
         library = BendTypeLibrary();
+        if (prints)
+            *prints = PrintsOf(library);
         return finish(true, QString());
     }
     // Before any backup or local copy: those would copy a device without end, or every byte of a huge file.
@@ -537,12 +582,15 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
         return false;
     }
     BendTypeLibrary loaded;
+    LibraryPrints loadedPrints;
     bool ok = false;
     if (LibraryFileShape(device.size()).tooLarge()) {
         why = LibraryTooLargeText(device.size());
     } else {
-        ok = RetryFor(
-            settings.FileRetryMillis, [&] { return device.seek(0) && ReadBendTypeLibrary(device, loaded, &why); });
+        ok = RetryFor(settings.FileRetryMillis, [&] {
+            return device.seek(0)
+                && ReadBendTypeLibrary(device, loaded, &why, nullptr, prints ? &loadedPrints : nullptr);
+        });
     }
     device.close();
 
@@ -551,8 +599,11 @@ bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const Pr
         if (!RetryFor(settings.FileRetryMillis, [&] { return DeleteFileRetry(localPath, &deleteWhy); }))
             warnings << deleteWhy;
     }
-    if (ok)
+    if (ok) {
         library = std::move(loaded);
+        if (prints)
+            *prints = std::move(loadedPrints);
+    }
     return finish(ok, why);
 }
 

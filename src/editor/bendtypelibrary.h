@@ -15,6 +15,7 @@ class Clock;
 class QIODevice;
 struct LibraryBackup;
 struct ProgramSettings;
+struct RecordPrint;
 
 // The bend types of one library file, indexed from 1 in file order. It always holds at least one record.
 // The records lie back to back as in the file. An index of the records by code answers look-ups by code
@@ -99,8 +100,10 @@ struct LibraryReadInfo {
 // Reads records from the device's current position to its end as one block. Bytes beyond the last whole
 // record are ignored; 1 to 830 bytes fill the start of a single record, the rest zero; no bytes give one
 // blank record. On failure the library is left as it was.
-bool ReadBendTypeLibrary(
-    QIODevice& device, BendTypeLibrary& library, QString* error = nullptr, LibraryReadInfo* info = nullptr);
+// With `prints`, the print of every record read (as PrintsOf gives them) is put there too, taken by the
+// threads that read while the bytes are still in the cache.
+bool ReadBendTypeLibrary(QIODevice& device, BendTypeLibrary& library, QString* error = nullptr,
+    LibraryReadInfo* info = nullptr, std::vector<RecordPrint>* prints = nullptr);
 // Writes all records, in order, as one block.
 bool WriteBendTypeLibrary(QIODevice& device, const BendTypeLibrary& library, QString* error = nullptr);
 
@@ -118,9 +121,10 @@ QString LibraryBackupPath(const QString& libraryPath);
 // file as found, for the caller to make later or elsewhere (MakeLibraryBackup, BackgroundBackups).
 // When the file cannot be read within the retry time, the library is left as it was, `error` names the
 // path and the reason, and the result is false.
+// With `prints`, a load that succeeds also gives the print of every record, as ReadBendTypeLibrary does.
 bool LoadBendTypeLibrary(BendTypeLibrary& library, const QString& path, const ProgramSettings& settings,
     const Clock& clock, QString* error = nullptr, QString* warning = nullptr,
-    std::optional<LibraryBackup>* deferredBackup = nullptr);
+    std::optional<LibraryBackup>* deferredBackup = nullptr, std::vector<RecordPrint>* prints = nullptr);
 
 // One try at replacing the file at `path` whole with the library, atomically; `beforeCommit` is asked last,
 // before the new file takes the old one's place, and may refuse with its reason.

@@ -59,11 +59,13 @@ LibraryEditSession::LoadOutcome LibraryEditSession::load(const Clock& clock)
     // well be on it: no save may then write over what this session never read.
     out.driveThere = FolderExists(m_settings.DataDrive);
     const bool fileThere = out.driveThere && FileExists(StandardLibraryPath(m_settings));
-    out.loaded = LoadBendTypeLibrary(m_library, QString(), m_settings, clock, &out.error, &out.warning, &out.backup);
-    // One pass over the loaded records gives both the merge base and the digest.
+    // The prints are taken as the records are read; they give both the merge base and the digest.
+    LibraryPrints prints;
+    out.loaded
+        = LoadBendTypeLibrary(m_library, QString(), m_settings, clock, &out.error, &out.warning, &out.backup, &prints);
     std::optional<LibraryPrints> loadedPrints;
     if (out.loaded) {
-        loadedPrints = PrintsOf(m_library);
+        loadedPrints = std::move(prints);
         m_libraryOnFile = DigestOf(*loadedPrints);
     } else {
         // Saving the empty library over a file that could not be read would lose it.

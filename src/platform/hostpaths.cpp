@@ -1,9 +1,14 @@
 #include "platform/hostpaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#endif
 
 namespace {
 
@@ -15,26 +20,57 @@ bool isDriveLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// The entry of the folder `dir` that `component` names: the component itself when an entry is spelt so,
+// else the first entry in the folder's sorted listing that differs from it in case alone, else the component.
+QString matchEntry(const QString& dir, const QString& component)
+{
+#ifndef Q_OS_WIN
+    // One unsorted pass with the system's reader settles the usual cases: an exact entry, or a single one
+    // that differs in case. A sorted listing costs several times as much, and every file touched pays it
+    // once for each folder on its path.
+    if (DIR* folder = ::opendir(QFile::encodeName(dir).constData())) {
+        QString variant;
+        int variants = 0;
+        bool exact = false;
+        while (const dirent* entry = ::readdir(folder)) {
+            const char* n = entry->d_name;
+            if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+                continue;
+            const QString name = QFile::decodeName(n);
+            if (name == component) {
+                exact = true;
+                break;
+            }
+            if (name.compare(component, Qt::CaseInsensitive) == 0) {
+                variant = name;
+                ++variants;
+            }
+        }
+        ::closedir(folder);
+        if (exact || variants == 0)
+            return component;
+        if (variants == 1)
+            return variant;
+    }
+#endif
+    const QStringList entries
+        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!entries.contains(component)) {
+        for (const QString& entry : entries) {
+            if (entry.compare(component, Qt::CaseInsensitive) == 0)
+                return entry;
+        }
+    }
+    return component;
+}
+
 // Appends the components to base, matching each against the entries that exist there. The components are
 // clean: no ".", no "..", none empty.
 QString resolveComponents(QString base, const QStringList& components)
 {
     bool exists = QFileInfo(base).isDir();
     for (const QString& component : components) {
-        QString chosen = component;
-        if (exists) {
-            QDir dir(base);
-            const QStringList entries
-                = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            if (!entries.contains(component)) {
-                for (const QString& entry : entries) {
-                    if (entry.compare(component, Qt::CaseInsensitive) == 0) {
-                        chosen = entry;
-                        break;
-                    }
-                }
-            }
-        }
+        const QString chosen = exists ? matchEntry(base, component) : component;
         base = base.endsWith(u'/') ? base + chosen : base + u'/' + chosen;
         exists = exists && QFileInfo(base).isDir();
     }

@@ -232,7 +232,6 @@ bool frmBendario::Form_Load(SingleInstance& instance)
 
     m_bendTypeFolder = m_program.settings.DataDrive + QStringLiteral("\\KORDEX\\DATA\\bendtype");
     MakeFolder(m_bendTypeFolder);
-    btlistregenerate();
     if (locked == SingleInstance::Outcome::CannotLock) {
         // Saves stay safe without it, each under the library's own save lock; only a second start goes
         // unseen. Said once the window is loaded, so that the program runs on behind the box.

@@ -1,6 +1,7 @@
 #include "editor/bendtypelibrary.h"
 #include "editor/sharedlibrary.h"
 
+#include "editor/librarymerge.h"
 #include "fakes.h"
 #include "filesizelimit.h"
 #include "tempdrives.h"
@@ -407,6 +408,14 @@ TEST(LibraryDevice, LargeFileIsReadWholeAndInPlace)
     EXPECT_EQ(info.trailingBytes, 17);
     EXPECT_TRUE(std::memcmp(library.data(), bytes.constData() + kLead, std::size_t(library.byteSize())) == 0);
     EXPECT_EQ(file.pos(), kLead + library.byteSize());
+
+    // The prints the reading threads take are those of the records read, the ones split between two parts
+    // included.
+    ASSERT_TRUE(file.seek(kLead));
+    BendTypeLibrary again;
+    LibraryPrints prints;
+    ASSERT_TRUE(ReadBendTypeLibrary(file, again, &error, nullptr, &prints)) << error.toStdString();
+    EXPECT_TRUE(prints == PrintsOf(library));
 }
 
 TEST_F(LibraryFile, FileTooLargeForALibraryIsRefusedAndTheLibraryKept)

@@ -44,6 +44,10 @@ TEST_F(HostPathsTest, ExactMatchWinsOverACaseVariant)
     QDir(root()).mkpath(QStringLiteral("c/ABC"));
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("C:\\ABC")), root() + QStringLiteral("/c/ABC"));
     EXPECT_EQ(HostPaths::toHost(QStringLiteral("C:\\abc")), root() + QStringLiteral("/c/abc"));
+    // With no exact entry and two variants, one of the two.
+    const QString variant = HostPaths::toHost(QStringLiteral("C:\\Abc"));
+    EXPECT_TRUE(variant == root() + QStringLiteral("/c/abc") || variant == root() + QStringLiteral("/c/ABC"))
+        << variant.toStdString();
 }
 
 TEST_F(HostPathsTest, MissingDriveHasNoFolder)

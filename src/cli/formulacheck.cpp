@@ -5,8 +5,9 @@
 #include "editor/recordfindings.h"
 #include "util/text.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -16,7 +17,7 @@ namespace {
 
 // Records a thread takes at a time: large enough that taking one costs nothing, small enough that the
 // threads end together.
-constexpr int kChunkRecords = 1024;
+constexpr int kChunkRecords = 256;
 // Records held at a time: a few megabytes in memory at most.
 constexpr int kReadRecords = 8192;
 
@@ -39,58 +40,73 @@ void CheckRecords(const char* data, int first, int last, int firstRecord, QList<
     }
 }
 
-// The records of `data` checked by several threads, each taking the next chunk; the findings are put
-// together in record order.
-void CheckInParallel(const char* data, int records, int firstRecord, LibraryFindings& result)
-{
-    const int chunks = (records + kChunkRecords - 1) / kChunkRecords;
-    std::vector<QList<LibraryFinding>> found(static_cast<std::size_t>(chunks));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int c = next++; c < chunks; c = next++)
-            CheckRecords(data, c * kChunkRecords, std::min(records, (c + 1) * kChunkRecords), firstRecord,
-                found[static_cast<std::size_t>(c)]);
-    };
-    const int threads = std::min(ThreadCount(), chunks);
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    for (QList<LibraryFinding>& chunk : found) {
-        for (const LibraryFinding& f : chunk)
-            ++(f.finding.severity == FindingSeverity::Error ? result.errors : result.warnings);
-        result.findings.append(std::move(chunk));
-    }
-}
-
 } // namespace
 
 LibraryFormulaCheck::LibraryFormulaCheck()
-    : m_block(static_cast<qsizetype>(kReadRecords) * BendTypeRecord::kSize, Qt::Uninitialized)
 {
+    // The pool's threads stay for the whole check: each keeps the formulas it found sound, and most
+    // records of a library repeat those of others.
+    m_pool.setMaxThreadCount(ThreadCount());
+    m_pool.setExpiryTimeout(-1);
+    for (QByteArray& block : m_blocks)
+        block.resize(static_cast<qsizetype>(kReadRecords) * BendTypeRecord::kSize);
+}
+
+LibraryFormulaCheck::~LibraryFormulaCheck()
+{
+    m_pool.waitForDone();
 }
 
 void LibraryFormulaCheck::add(const char* record, int number)
 {
     if (m_held == 0)
         m_firstHeld = number;
-    std::copy_n(record, BendTypeRecord::kSize, m_block.data() + static_cast<qsizetype>(m_held) * BendTypeRecord::kSize);
+    std::copy_n(record, BendTypeRecord::kSize,
+        m_blocks[m_filling].data() + static_cast<qsizetype>(m_held) * BendTypeRecord::kSize);
     if (++m_held == kReadRecords)
-        checkBlock();
+        startBlock();
 }
 
-void LibraryFormulaCheck::checkBlock()
+// The block being filled goes to the pool's threads, a chunk each, while the next one is filled; the one
+// before it must be done first, its findings taken in record order.
+void LibraryFormulaCheck::startBlock()
 {
-    if (m_held > 0)
-        CheckInParallel(m_block.constData(), m_held, m_firstHeld, m_result);
+    collect();
+    if (m_held == 0)
+        return;
+    const char* data = m_blocks[m_filling].constData();
+    const int records = m_held;
+    const int firstRecord = m_firstHeld;
+    const int chunks = (records + kChunkRecords - 1) / kChunkRecords;
+    m_found.assign(static_cast<std::size_t>(chunks), {});
+    for (int c = 0; c < chunks; ++c) {
+        QList<LibraryFinding>* out = &m_found[static_cast<std::size_t>(c)];
+        m_pool.start([this, data, records, firstRecord, c, out] {
+            CheckRecords(data, c * kChunkRecords, std::min(records, (c + 1) * kChunkRecords), firstRecord, *out);
+            m_chunksDone.release();
+        });
+    }
+    m_chunksStarted = chunks;
+    m_filling = 1 - m_filling;
     m_held = 0;
+}
+
+void LibraryFormulaCheck::collect()
+{
+    // Not the pool's waitForDone: that ends its threads, and with them what each has learned.
+    m_chunksDone.acquire(std::exchange(m_chunksStarted, 0));
+    for (QList<LibraryFinding>& chunk : m_found) {
+        for (const LibraryFinding& f : chunk)
+            ++(f.finding.severity == FindingSeverity::Error ? m_result.errors : m_result.warnings);
+        m_result.findings.append(std::move(chunk));
+    }
+    m_found.clear();
 }
 
 LibraryFindings LibraryFormulaCheck::finish()
 {
-    checkBlock();
+    startBlock();
+    collect();
     return std::exchange(m_result, {});
 }
 

@@ -4,7 +4,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSemaphore>
 #include <QString>
+#include <QThreadPool>
+
+#include <array>
+#include <vector>
 
 // A finding of one bend type of a library file.
 struct LibraryFinding {
@@ -25,17 +30,27 @@ struct LibraryFindings {
 class LibraryFormulaCheck {
 public:
     LibraryFormulaCheck();
+    ~LibraryFormulaCheck();
+    LibraryFormulaCheck(const LibraryFormulaCheck&) = delete;
+    LibraryFormulaCheck& operator=(const LibraryFormulaCheck&) = delete;
+
     // The 831 bytes of record `number` (from 1, one more than the last given).
     void add(const char* record, int number);
     // Checks what is still held and gives every finding.
     LibraryFindings finish();
 
 private:
-    void checkBlock();
+    void startBlock();
+    void collect();
 
-    QByteArray m_block;
+    QThreadPool m_pool;
+    QSemaphore m_chunksDone;
+    int m_chunksStarted = 0;
+    std::array<QByteArray, 2> m_blocks;
+    int m_filling = 0;
     int m_held = 0;
     int m_firstHeld = 1;
+    std::vector<QList<LibraryFinding>> m_found; // of the block being checked, a list per chunk
     LibraryFindings m_result;
 };
 

@@ -154,6 +154,14 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& li
     return prints;
 }
 
+quint64 LibraryDigest(const LibraryPrints& prints)
+{
+    quint64 h = chain(0, prints.size());
+    for (const RecordPrint& p : prints)
+        h = chain(h, p.bytes);
+    return h;
+}
+
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints)
 {
     if (static_cast<std::size_t>(library.count()) != prints.size())

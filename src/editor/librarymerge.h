@@ -31,6 +31,8 @@ LibraryPrints PrintsOf(const BendTypeLibrary& library);
 // The same, taking the print of every record that is byte for byte the one at the same place in `like`
 // (whose prints are `likePrints`) instead of computing it.
 LibraryPrints PrintsOf(const BendTypeLibrary& library, const BendTypeLibrary& like, const LibraryPrints& likePrints);
+// One 64-bit digest of a whole library, its records in order, from their prints.
+quint64 LibraryDigest(const LibraryPrints& prints);
 // True when the library's records are exactly those the prints were taken of.
 bool MatchesPrints(const BendTypeLibrary& library, const LibraryPrints& prints);
 

@@ -34,11 +34,15 @@ const QString kBackupTitle = QStringLiteral("Bend Type File Backup");
 // How long closing waits for a daily backup still being made before it asks whether to wait on.
 constexpr int kBackupWaitAtCloseMillis = 10000;
 
-QString removedText(QString code, const QString& otherHost)
+QString removedText(QStringList codes, const QString& otherHost)
 {
-    code.replace(QChar(u'\0'), QChar(u' '));
-    return QStringLiteral("Bend Type ") + code + QStringLiteral(" was deleted on ") + otherHost
-        + QStringLiteral(" and is no longer in the library.");
+    for (QString& code : codes)
+        code.replace(QChar(u'\0'), QChar(u' '));
+    if (codes.size() == 1)
+        return QStringLiteral("Bend Type ") + codes[0] + QStringLiteral(" was deleted on ") + otherHost
+            + QStringLiteral(" and is no longer in the library.");
+    return QStringLiteral("Bend Types ") + codes.join(QStringLiteral(", ")) + QStringLiteral(" were deleted on ")
+        + otherHost + QStringLiteral(" and are no longer in the library.");
 }
 
 } // namespace
@@ -362,14 +366,11 @@ void frmBendario::pickEntry(const QString& code)
         return;
     }
     Saveandrefresh();
-    // The file may no longer hold the bend type picked: another workstation deleted it.
+    // The file may no longer hold the bend type picked: another workstation deleted it, as the save said.
     if (!IsBlank(code) && std::any_of(m_lastRemoved.cbegin(), m_lastRemoved.cend(), [&](const QString& removed) {
             return SameText(removed, code);
-        })) {
-        if (!SameText(code, m_currentBendType))
-            m_program.dialogs.message(removedText(code, m_lastOtherHost), QStringLiteral("Bend Type File"));
+        }))
         return;
-    }
     m_currentBendType = code;
     newfile();
     m_program.dialogs.message(
@@ -454,6 +455,21 @@ bool frmBendario::Saveandrefresh()
             m_program, &error);
         if (shared.memoryChanged)
             takeMerged(shared);
+        if (!saved && !shared.lostInFile.isEmpty() && !m_writingBack) {
+            m_program.pointer.setBusy(false);
+            alert();
+            if (m_program.dialogs.message(shared.error + kCrLf + kCrLf
+                        + QStringLiteral("Write them back into the file with your other changes?"),
+                    QStringLiteral("Bend Type File Damaged"), DialogButtons::YesNo, DialogIcon::Critical,
+                    DialogAnswer::No)
+                == DialogAnswer::Yes) {
+                m_shared.agreeToWriteBack();
+                m_writingBack = true;
+                const bool again = Saveandrefresh();
+                m_writingBack = false;
+                return again;
+            }
+        }
     }
     if (saved) {
         rememberLibraryAsOnFile();
@@ -541,20 +557,19 @@ void frmBendario::takeMerged(const SharedSaveResult& saved)
     m_lastRemoved = saved.removed;
     m_lastOtherHost = saved.otherHost;
     btlistregenerate();
-    if (IsBlank(m_currentBendType))
-        return;
-    const bool currentRemoved = std::any_of(saved.removed.cbegin(), saved.removed.cend(),
-        [&](const QString& removed) { return SameText(removed, m_currentBendType); });
-    if (!currentRemoved) {
+    const bool currentRemoved = !IsBlank(m_currentBendType)
+        && std::any_of(saved.removed.cbegin(), saved.removed.cend(),
+            [&](const QString& removed) { return SameText(removed, m_currentBendType); });
+    if (currentRemoved) {
+        leaveEditing();
+    } else if (!IsBlank(m_currentBendType)) {
         // The sheet is stored whole into the record at the next edit: it must show the merged record.
         savearraytobtx();
         btxtogrid();
-        return;
     }
-    const QString code = m_currentBendType;
-    leaveEditing();
-    if (!m_closing)
-        m_program.dialogs.message(removedText(code, saved.otherHost), QStringLiteral("Bend Type File"));
+    // Deletions taken from another save are never silent.
+    if (!saved.removed.isEmpty())
+        m_program.dialogs.message(removedText(saved.removed, saved.otherHost), QStringLiteral("Bend Type File"));
 }
 
 void frmBendario::closeEvent(QCloseEvent* event)

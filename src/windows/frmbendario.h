@@ -115,6 +115,8 @@ private:
     SharedLibraryFile m_shared;
     // What the last save's merge took out of the library, and who saved the file before it.
     QStringList m_lastRemoved;
+    // A save that writes back what a damaged file lost, once the user agreed: not asked again.
+    bool m_writingBack = false;
     QString m_lastOtherHost;
     std::unique_ptr<PrintWindows> m_printWindows;
     BackgroundBackups m_backups;

@@ -52,6 +52,14 @@ QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
         .toUtf8();
 }
 
+// Another editor's save: the file with its note beside it.
+void savedElsewhere(TempDrives& drives, const BendTypeLibrary& lib)
+{
+    drives.writeFile(kLibrary, bytes(lib));
+    drives.writeFile(
+        SharedLibraryFile::lastSaverPath(kLibrary), SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
+}
+
 // One editor's library in memory with what it last read or wrote.
 struct Workstation {
     BendTypeLibrary memory;
@@ -233,7 +241,7 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
     const auto changeThere = [&](TempDrives& d, const char* code, const char* value) {
         BendTypeLibrary theirs = library(codes);
         theirs[theirs.find(QString::fromLatin1(code))].setDimLetters(QString::fromLatin1(value));
-        d.writeFile(kLibrary, bytes(theirs));
+        savedElsewhere(d, theirs);
     };
     std::optional<FileSizeLimit> full;
     const std::vector<Case> cases = {
@@ -242,13 +250,12 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
             {"H51=MINE", "Z7=AB", "S60=THEIRS"}},
         {"a bend type deleted there",
             [](TempDrives& d, Workstation&) {
-                d.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "S60=AB"}},
         {"a bend type replaced by another there",
             [](TempDrives& d, Workstation&) {
-                d.writeFile(
-                    kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")})));
+                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "Q8=AB", "S60=AB"}},
         {"the same bend type changed there",
@@ -347,16 +354,79 @@ TEST_F(SharedLibrary, AFileGoneOrCutShortIsNotTakenForDeletions)
     }
 }
 
-TEST_F(SharedLibrary, AShorterWholeFileIsTheirDeletions)
+// Another editor's save deleted a bend type: its note vouches for the file it wrote.
+TEST_F(SharedLibrary, AShorterWholeFileSavedByAnotherEditorIsTheirDeletions)
 {
     a.load(drives);
+    b.load(drives);
     a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
-    drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+    b.memory.remove(b.memory.find(QStringLiteral("Z7")));
+    ASSERT_TRUE(b.save(test.settings()).saved);
     const SharedSaveResult r = a.save(test.settings());
     ASSERT_TRUE(r.saved) << r.error.toStdString();
     EXPECT_EQ(onDisk().count(), 2);
     EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
     EXPECT_EQ(r.removed, QStringList{QStringLiteral("Z7")});
+    EXPECT_TRUE(r.lostInFile.isEmpty());
+}
+
+// Bend types gone from the file with no save on record that wrote it so: the file was cut (at a record
+// boundary, so its length looks whole) or written by a program that keeps no note. The save fails, the
+// editor keeps them, and once the user agrees the next save writes them back.
+TEST_F(SharedLibrary, BendTypesLostWithoutASaveOnRecordAreNotDeletions)
+{
+    QStringList codes;
+    for (int i = 1; i <= 20; ++i)
+        codes << QStringLiteral("K%1").arg(i);
+    const QByteArray whole = bytes(library(codes));
+    struct Case {
+        const char* name;
+        std::function<void(TempDrives&)> spoil;
+        int lost;
+    };
+    const std::vector<Case> cases = {
+        {"cut to its first 10 records", [&](TempDrives& d) { d.writeFile(kLibrary, whole.left(10 * 831)); }, 10},
+        {"a record taken out of the middle",
+            [&](TempDrives& d) { d.writeFile(kLibrary, whole.left(4 * 831) + whole.mid(5 * 831)); }, 1},
+        {"cut after another editor's save",
+            [&](TempDrives& d) {
+                Workstation other;
+                other.load(d);
+                other.edit(QStringLiteral("K2"), QStringLiteral("OTH"));
+                ASSERT_TRUE(other.save(test.settings()).saved);
+                d.writeFile(kLibrary, d.readFile(kLibrary).left(18 * 831));
+            },
+            2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drives.writeFile(kLibrary, whole);
+        QFile::remove(drives.host(SharedLibraryFile::lastSaverPath(kLibrary)));
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("K1"), QStringLiteral("XYZ"));
+        const BendTypeLibrary edited = w.memory;
+        c.spoil(drives);
+        const QByteArray spoiled = drives.readFile(kLibrary);
+        const SharedSaveResult r = w.save(test.settings());
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.lostInFile.size(), c.lost);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("lost %1 bend type").arg(c.lost))) << r.error.toStdString();
+        EXPECT_FALSE(r.memoryChanged);
+        EXPECT_EQ(w.memory, edited);
+        EXPECT_EQ(drives.readFile(kLibrary), spoiled);
+        // Without an answer the next save refuses again; with it, they go back.
+        EXPECT_FALSE(w.save(test.settings()).saved);
+        w.file.agreeToWriteBack();
+        const SharedSaveResult again = w.save(test.settings());
+        ASSERT_TRUE(again.saved) << again.error.toStdString();
+        const BendTypeLibrary now = onDisk();
+        EXPECT_EQ(now.count(), 20);
+        EXPECT_EQ(letters(now, QStringLiteral("K1")), QStringLiteral("XYZ"));
+        for (const QString& code : codes)
+            EXPECT_NE(now.find(code), 0) << code.toStdString();
+    }
 }
 
 TEST_F(SharedLibrary, BytesAfterTheLastRecordThatWereReadAreDroppedAtTheSave)

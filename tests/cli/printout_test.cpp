@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 const QString kDemoLibrary = QStringLiteral(DEMO_DIR "/c/KORDEX/DATA/BENDING/BENDARIO.DAT");
@@ -109,6 +113,96 @@ TEST_F(PrintoutCommand, ProblemsEndWithOneLineAndTheirExitCode)
         EXPECT_TRUE(r.errLines[0].startsWith(QStringLiteral("bendario-cli printout: ") + c.message))
             << name << ": " << r.errLines[0].toStdString();
     }
+}
+
+// What lies at --pdf and is no plain file is never replaced: a pipe takes the PDF as a stream, anything else
+// is refused. The nodes are made in the test's own folder.
+TEST_F(PrintoutCommand, APdfTargetThatIsNoPlainFileIsNeverReplaced)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString received = dir.filePath(QStringLiteral("received"));
+    // The reader opens the pipe in its own process: opening it here would wait for the writer.
+    QProcess reader;
+    reader.setStandardOutputFile(received);
+    reader.start(QStringLiteral("cat"), {pipe});
+    const CliRun r = run({kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), pipe});
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2 pages written to %1\n").arg(pipe));
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    QFile got(received);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    const QByteArray pdf = got.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+
+    struct Refused {
+        const char* name;
+        QString path;
+        QString reason;
+    };
+    std::vector<Refused> refused = {
+        {"a pipe nothing reads", pipe, QStringLiteral("it is a pipe that nothing reads from")},
+        {"a folder", dir.filePath(QStringLiteral("folder")), QStringLiteral("it is a folder")},
+    };
+    QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+    // A device of its own, one that takes every write as /dev/full does (needs the right to make nodes).
+    const QString device = dir.filePath(QStringLiteral("full"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0)
+        refused.push_back({"a device", device, QStringLiteral("it is a device, not a file or a terminal")});
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QFileInfo before(c.path);
+        const CliRun bad = run({kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), c.path});
+        EXPECT_EQ(bad.exitCode, 5);
+        EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
+        ASSERT_EQ(bad.errLines.size(), 1) << bad.errLines.join(u'\n').toStdString();
+        EXPECT_EQ(bad.errLines[0],
+            QStringLiteral("bendario-cli printout: cannot write the PDF to %1: %2").arg(c.path, c.reason));
+        const QFileInfo after(c.path);
+        EXPECT_FALSE(after.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+    }
+}
+
+// A PDF that does not fit on the disk leaves the old one whole, and says so with exit 5.
+TEST_F(PrintoutCommand, APdfThatDoesNotFitLeavesTheOldOneWhole)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+    const QString pdf = disk + QStringLiteral("/out.pdf");
+    const CliRun first = run({kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(first.exitCode, 0) << first.errLines.join(u'\n').toStdString();
+    QFile good(pdf);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray before = good.readAll();
+    good.close();
+    ASSERT_GT(before.size(), 8 * 1024);
+    // Fill the disk up to 4 KB.
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        filler.resize(std::max<qint64>(0, filler.size() - 4096));
+    }
+    const CliRun r = run({kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errLines[0].startsWith(QStringLiteral("bendario-cli printout: Could not write the PDF file ") + pdf))
+        << r.errLines[0].toStdString();
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    EXPECT_EQ(good.readAll(), before);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace

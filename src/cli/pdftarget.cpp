@@ -145,7 +145,7 @@ void PrintToPdfTarget(const ProgramSettings& settings, QIODevice& report, const 
             if (fd < 0)
                 Fail(kExitUnwritable, QStringLiteral("cannot write the PDF to %1: %2").arg(shown, why));
             QString said;
-            const QByteArray bytes = pdfInPrivateFolder(settings, report, request, shown, said);
+            const QByteArray bytes = pdfInPrivateFolder(settings, report, request, path.given, said);
             const bool ok = writeStream(fd, bytes, why);
             if (::close(fd) != 0 && ok)
                 why = QString::fromLocal8Bit(std::strerror(errno));
@@ -158,7 +158,7 @@ void PrintToPdfTarget(const ProgramSettings& settings, QIODevice& report, const 
         // Said only once the file has taken its place.
         QString said;
         QTextStream messages(&said);
-        const bool ok = PrintReportToPdf(settings, report, request, host, messages, error, shown);
+        const bool ok = PrintReportToPdf(settings, report, request, host, messages, error, path.given);
         messages.flush();
         if (!ok)
             Fail(kExitUnwritable, printable(error));

@@ -408,6 +408,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         early.reset();
         result.error = why;
         result.takeovers = lock.takeovers();
+        result.lockNotices = lock.notices();
         lock.release();
         return result;
     };
@@ -576,6 +577,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         writeLastSaver(path, library.byteSize(), LibraryDigest(m_base));
         result.saved = true;
         result.takeovers = lock.takeovers();
+        result.lockNotices = lock.notices();
         lock.release();
         return result;
     }

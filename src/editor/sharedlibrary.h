@@ -32,6 +32,8 @@ struct SharedSaveResult {
     QStringList lostInFile;
     int conflictsAsked = 0;
     int takeovers = 0;
+    // Things found at the save lock's name that were no save lock, and where they were moved.
+    QStringList lockNotices;
 };
 
 // The standard library file as several workstations share it, and what this editor last read or wrote

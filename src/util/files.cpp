@@ -490,10 +490,8 @@ bool StagedSave::open(QString* error)
         return false;
     // A rename would put a plain file in place of a pipe or a device (or fail on a folder after the whole
     // write): what is there and is no plain file is never replaced.
-    if (const QFileInfo there(host); there.exists() && !there.isFile()) {
-        t_refused = true;
+    if (const QFileInfo there(host); there.exists() && !there.isFile())
         return fail(there.isDir() ? QStringLiteral("it is a folder") : PipeOrDeviceReason(), error);
-    }
     removeSaveLeftovers(host);
     m_file = std::make_unique<QSaveFile>(host);
     if (!m_file->open(QIODevice::WriteOnly)) {

@@ -455,6 +455,8 @@ bool frmBendario::Saveandrefresh()
             m_program, &error);
         if (shared.memoryChanged)
             takeMerged(shared);
+        if (!shared.lockNotices.isEmpty())
+            m_program.dialogs.message(shared.lockNotices.join(kCrLf) + u'.', QStringLiteral("Bend Type File"));
         if (!saved && !shared.lostInFile.isEmpty() && !m_writingBack) {
             m_program.pointer.setBusy(false);
             alert();

@@ -43,12 +43,12 @@ QString letters(const BendTypeLibrary& lib, const QString& code)
     return i ? TrimAll(lib[i].dimLetters()) : QStringLiteral("(none)");
 }
 
-QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
+QByteArray lockLine(const QString& host, qint64 pid, const QString& start, const QString& machine = QString())
 {
-    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z;\n")
+    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z%4;\n")
         .arg(host)
         .arg(pid)
-        .arg(start)
+        .arg(start, machine.isEmpty() ? QString() : u',' + machine)
         .toUtf8();
 }
 
@@ -490,10 +490,6 @@ TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEd
 
 TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
 {
-    QProcess gone;
-    gone.start(QStringLiteral("true"));
-    ASSERT_TRUE(gone.waitForFinished());
-    const qint64 deadPid = gone.processId() ? gone.processId() : 999'999;
     struct Case {
         const char* name;
         QByteArray lock;
@@ -503,11 +499,11 @@ TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
     const std::vector<Case> cases = {
         // Another host: no process to ask, so only its age tells.
         {"unchanged on another host", lockLine(QStringLiteral("DETAIL-7"), 1, QString()), 300, 5000},
-        // This host, and its process has ended: at once, long before the lock would count as old.
-        {"process gone on this host", lockLine(SaveLock::hostName(), 999'999, QString()), 60'000, 5000},
+        // This very machine, and its process has ended: at once, long before the lock would count as old.
+        {"process gone on this machine",
+            lockLine(SaveLock::hostName(), 999'999, QString(), SaveLock::machineIdentity()), 60'000, 5000},
         {"unreadable", QByteArray("garbage"), 300, 5000},
     };
-    Q_UNUSED(deadPid);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workstation w;
@@ -526,6 +522,90 @@ TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
         EXPECT_LT(timer.elapsed(), c.atMostMillis);
         EXPECT_EQ(r.takeovers, 1);
         EXPECT_FALSE(drives.exists(kLock));
+    }
+}
+
+// A host name says little: another machine, or another process id space, may carry this one's. Such a lock
+// is judged by its age only, and one kept fresh is never taken.
+TEST_F(SharedLibrary, ALiveLockOfTheSameHostNameElsewhereIsNotTakenOver)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    SaveLockTiming t = quick;
+    t.staleMillis = 60'000;
+    t.waitMillis = 800;
+    a.file.setTiming(t);
+    drives.makeFolder(kLock);
+    drives.writeFile(kLockOwner,
+        lockLine(SaveLock::hostName(), 999'999, QString(), QStringLiteral("0123abcd/another-boot/4026531836")));
+    const SharedSaveResult r = a.save(test.settings());
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.takeovers, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("still holds its save lock"))) << r.error.toStdString();
+    EXPECT_TRUE(drives.exists(kLockOwner));
+}
+
+// Anything at the lock's name that is no save lock is moved aside once it has stayed unchanged for the stale
+// time, never deleted and never followed through a link; the save then goes ahead and says what it found.
+TEST_F(SharedLibrary, WhateverSquatsTheLocksNameIsMovedAsideAfterTheStaleTime)
+{
+    const QString outside = drives.root() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    {
+        QFile o(outside + QStringLiteral("/owner"));
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write(lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> squat;
+        QString found;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", [&] { drives.writeFile(kLock, QByteArray()); }, QStringLiteral("a file of 0 bytes")},
+        {"a file of garbage", [&] { drives.writeFile(kLock, QByteArray("not a lock at all")); },
+            QStringLiteral("a file of 17 bytes")},
+        {"a large file",
+            [&] {
+                QFile f(drives.host(kLock));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.resize(20 << 20);
+            },
+            QStringLiteral("a file of 20971520 bytes")},
+        {"a lock whose owner is a folder", [&] { drives.makeFolder(kLockOwner); },
+            QStringLiteral("a save lock whose owner is a folder")},
+        {"a link to a folder outside", [&] { ASSERT_TRUE(QFile::link(outside, drives.host(kLock))); },
+            QStringLiteral("a link to ") + outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+        for (const QString& old :
+            QDir(folder).entryList({QStringLiteral(".~lock.*")}, QDir::AllEntries | QDir::Hidden)) {
+            QFileInfo info(folder + u'/' + old);
+            if (info.isSymLink() || info.isFile())
+                QFile::remove(info.filePath());
+            else
+                QDir(info.filePath()).removeRecursively();
+        }
+        c.squat();
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+        const SharedSaveResult r = w.save(test.settings());
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        EXPECT_EQ(r.takeovers, 1);
+        EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+        EXPECT_FALSE(QFileInfo(drives.host(kLock)).exists() || QFileInfo(drives.host(kLock)).isSymLink());
+        ASSERT_EQ(r.lockNotices.size(), 1);
+        EXPECT_TRUE(r.lockNotices[0].startsWith(c.found + QStringLiteral(" lay at the save lock's name ") + kLock
+            + QStringLiteral(" and was moved aside to ") + kLock + QStringLiteral(".aside-")))
+            << r.lockNotices[0].toStdString();
+        const QStringList aside = QDir(folder).entryList(
+            {QStringLiteral(".~lock.BENDARIO.DAT#.aside-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/owner")));
     }
 }
 

@@ -160,7 +160,7 @@ SaveLock::SaveLock(const QString& path, SaveLockTiming timing)
     : m_path(path)
     , m_timing(timing)
 {
-    m_lockHost = HostPaths::toHost(lockPathFor(path));
+    m_lockHost = HostPaths::toHost(lockPathFor(path), &m_refusal);
     m_ownerHost = m_lockHost + QStringLiteral("/owner");
     m_guardHost = HostPaths::toHost(lockName(QStringLiteral(".~takeover."), path));
     const quint64 a = QRandomGenerator::system()->generate64();
@@ -394,6 +394,16 @@ bool SaveLock::acquire(QString* error, QString* holder)
 {
     if (held())
         return true;
+    // Not through a link out of the drives, nor in a host folder that is no drive.
+    if (m_lockHost.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Could not take the save lock %1 of %2: %3")
+                         .arg(lockPathFor(m_path), m_path,
+                             m_refusal.isEmpty() ? QStringLiteral("it is not a valid path") : m_refusal);
+        if (holder)
+            holder->clear();
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     QByteArray seen;

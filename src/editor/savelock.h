@@ -79,6 +79,7 @@ private:
     void refreshLoop();
 
     QString m_path;
+    QString m_refusal;
     QString m_lockHost;
     QString m_ownerHost;
     QString m_guardHost;

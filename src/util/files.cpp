@@ -242,10 +242,12 @@ thread_local bool t_refused = false;
 
 QString WriteTarget(const QString& path, QString* error)
 {
-    const QString host = HostPaths::toHost(path);
+    QString refusal;
+    const QString host = HostPaths::toHost(path, &refusal);
     if (host.isEmpty()) {
         if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("it is not a valid path"));
+            *error = FileErrorText(
+                QStringLiteral("write"), path, refusal.isEmpty() ? QStringLiteral("it is not a valid path") : refusal);
         t_refused = true;
         return QString();
     }

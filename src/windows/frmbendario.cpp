@@ -1,5 +1,7 @@
 #include "windows/frmbendario.h"
 
+#include "platform/hostpaths.h"
+
 #include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
 #include "setup/setupstore.h"
@@ -186,8 +188,11 @@ bool frmBendario::Form_Load(SingleInstance& instance)
     if (!driveThere) {
         alert();
         m_program.dialogs.message(QStringLiteral("The data drive ") + m_program.settings.DataDrive
-                + QStringLiteral(" does not exist or cannot be reached, so the bend type library ") + libraryPath
-                + QStringLiteral(" was not read.") + kCrLf + kCrLf
+                + (HostPaths::namesADrive(m_program.settings.DataDrive)
+                        ? QStringLiteral(" does not exist or cannot be reached")
+                        : QStringLiteral(" is an invalid drive: it names no drive letter or share"))
+                + QStringLiteral(", so the bend type library ") + libraryPath + QStringLiteral(" was not read.") + kCrLf
+                + kCrLf
                 + QStringLiteral("Bendario starts with an empty library. Saving never writes over the bend types "
                                  "in that file: the bend types you make are merged with them."),
             QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);

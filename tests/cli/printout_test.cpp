@@ -205,4 +205,22 @@ TEST_F(PrintoutCommand, APdfThatDoesNotFitLeavesTheOldOneWhole)
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// A report too large to print is the input's fault: exit 3, naming it, and nothing written.
+TEST_F(PrintoutCommand, AReportTooLargeToPrintIsAnUnreadableInput)
+{
+    const QString report = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) << 20)); // sparse
+    }
+    const QString pdf = dir.filePath(QStringLiteral("huge.pdf"));
+    const CliRun r = runCli({QStringLiteral("report"), report, QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.exitCode, 3);
+    ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errLines[0].contains(report)) << r.errLines[0].toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 } // namespace

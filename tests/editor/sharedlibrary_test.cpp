@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -662,6 +663,21 @@ TEST(SaveLock, AMissingFolderFailsSoon)
     EXPECT_LT(timer.elapsed(), 2500);
     EXPECT_TRUE(error.contains(QStringLiteral("its folder does not exist"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"))) << error.toStdString();
+}
+
+// The library's folder a link out of the drives: neither the library, its lock nor its note is written there.
+TEST_F(SharedLibrary, AFolderLinkOutOfTheDrivesTakesNoSave)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    QTemporaryDir outside;
+    const QString folder = drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+    const SharedSaveResult r = a.save(test.settings());
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("a folder on its way is a link to "))) << r.error.toStdString();
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 } // namespace

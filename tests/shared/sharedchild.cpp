@@ -3,7 +3,8 @@
 //       each round: load, set leg formula 1 of a random bend type to a token of its own, save; answers
 //       the conflict question at random. Prints one line a round; appends one line a committed save to
 //       the journal while it still holds the lock.
-//   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists
+//   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists;
+//                                                       writes the reads made and those that found no file
 //   sharedchild hold <drives>                           takes the save lock, says "held" and waits to be killed
 //   sharedchild race <drives> <start ms> <rounds> <period ms>
 //       at each round's moment tries once to take the save lock; when it gets it, holds it a while and says
@@ -178,20 +179,24 @@ int read(const QStringList& a)
         return 2;
     QSet<QByteArray> seen;
     qint64 reads = 0;
+    qint64 missing = 0;
     while (!QFileInfo::exists(a[3])) {
         QFile f(a[2]);
+        ++reads;
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
             f.close();
-            ++reads;
             seen.insert(hashOf(bytes.constData(), bytes.size()));
+        } else {
+            // A failure of its own kind: the file was not there to read.
+            ++missing;
         }
         QThread::msleep(2);
     }
     QFile out(a[4]);
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QByteArray::number(reads) + '\n');
+    out.write(QByteArray::number(reads) + ' ' + QByteArray::number(missing) + '\n');
     for (const QByteArray& h : seen)
         out.write(h + '\n');
     return 0;

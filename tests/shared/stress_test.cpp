@@ -71,6 +71,7 @@ struct StressFigures {
     int asked = 0;
     int partial = 0;
     qint64 reads = 0;
+    qint64 missing = 0;
     int takeovers = 0;
     QStringList problems;
 };
@@ -232,7 +233,8 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
     QFile reads(readerOut);
     reads.open(QIODevice::ReadOnly);
     const QList<QByteArray> seen = reads.readAll().split('\n');
-    f.reads = seen.value(0).toLongLong();
+    f.reads = seen.value(0).split(' ').value(0).toLongLong();
+    f.missing = seen.value(0).split(' ').value(1).toLongLong();
     for (int i = 1; i < seen.size(); ++i) {
         if (!seen[i].isEmpty() && !committed.contains(seen[i]))
             ++f.partial;
@@ -245,8 +247,8 @@ void report(const char* where, const StressFigures& f)
     std::cout << "shared library stress on " << where << ": processes " << kProcesses << ", rounds " << kRounds
               << ", saves attempted " << f.saves << ", saves failed " << f.failed << ", edits " << f.edits
               << ", edits lost " << f.lost << ", true overlaps " << f.overlaps << ", conflicts asked " << f.asked
-              << ", partial reads " << f.partial << " (of " << f.reads << " reads), lock takeovers " << f.takeovers
-              << std::endl;
+              << ", partial reads " << f.partial << ", reads finding no file " << f.missing << " (of " << f.reads
+              << " reads), lock takeovers " << f.takeovers << std::endl;
     for (const QString& p : f.problems.mid(0, 20))
         ADD_FAILURE() << p.toStdString();
     EXPECT_EQ(f.saves, kProcesses * kRounds);

@@ -39,7 +39,8 @@ std::unique_ptr<QProcess> startOn(const Station& s, const QStringList& args)
         p->start(QStringLiteral(SHAREDCHILD_PATH), args);
     else if (s.ownPidSpace)
         p->start(QStringLiteral("unshare"),
-            QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc")}
+            QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--kill-child"),
+                QStringLiteral("--mount-proc")}
                 + SmbShare::onHost(s.host, QStringLiteral(SHAREDCHILD_PATH), args));
     else
         p->start(QStringLiteral("unshare"), SmbShare::onHost(s.host, QStringLiteral(SHAREDCHILD_PATH), args));

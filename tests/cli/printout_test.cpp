@@ -223,4 +223,31 @@ TEST_F(PrintoutCommand, AReportTooLargeToPrintIsAnUnreadableInput)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A suite path at --pdf is written as the editor writes its files: not through a link out of the drives,
+// neither a folder link on its way nor a link at the file.
+TEST_F(PrintoutCommand, APdfSuitePathNeverLeadsOutOfTheDrives)
+{
+    const QString drives = dir.filePath(QStringLiteral("drives"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(drives + QStringLiteral("/c/KORDEX"));
+    QDir().mkpath(outside);
+    const QString victim = write(QStringLiteral("outside/victim.pdf"), "keep me");
+    ASSERT_TRUE(QFile::link(outside, drives + QStringLiteral("/c/KORDEX/dirlink")));
+    ASSERT_TRUE(QFile::link(victim, drives + QStringLiteral("/c/KORDEX/link.pdf")));
+    setEnv(QStringLiteral("KORDEX_DRIVES"), drives);
+    for (const char* given : {"C:\\KORDEX\\dirlink\\new.pdf", "C:\\KORDEX\\link.pdf"}) {
+        SCOPED_TRACE(given);
+        const CliRun r
+            = run({kDemoLibrary, QStringLiteral("H51"), QStringLiteral("--pdf"), QString::fromLatin1(given)});
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+        EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("outside the drives folder"))) << r.errLines[0].toStdString();
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.pdf")});
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+}
+
 } // namespace

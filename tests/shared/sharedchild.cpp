@@ -6,9 +6,10 @@
 //   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists;
 //                                                       writes the reads made and those that found no file
 //   sharedchild hold <drives>                           takes the save lock, says "held" and waits to be killed
-//   sharedchild cut <host file> <keep records> <period ms> <cuts>
-//       every period cuts the file in place by two whole records, never below <keep records>, without the
-//       save lock, as a program writing it from another mount might; says "cuts N"
+//   sharedchild cut <host file> <keep records> <period ms> <cuts> <journal>
+//       every period, once a save has been committed since its last cut (the journal grew), cuts the file
+//       in place by two whole records, never below <keep records>, without the save lock, as a program
+//       writing it from another mount might; says "cut <sha1 of what it left>" each time and "cuts N"
 //   sharedchild squat <host lock> <period ms> <squats>
 //       every period, when nothing lies at the save lock's name, puts a file there; says "squats N"
 //   sharedchild race <drives> <start ms> <rounds> <period ms>
@@ -241,14 +242,19 @@ int hold(const QStringList& a)
 
 int cut(const QStringList& a)
 {
-    if (a.size() < 6)
+    if (a.size() < 7)
         return 2;
     const qint64 keep = a[3].toLongLong();
     const unsigned long period = a[4].toULong();
     const int cuts = a[5].toInt();
     int done = 0;
-    for (int tries = 0; done < cuts && tries < cuts * 50; ++tries) {
+    qint64 journalAtCut = 0;
+    for (int tries = 0; done < cuts && tries < cuts * 200; ++tries) {
         QThread::msleep(period);
+        // A cut of a file that every workstation then loads is no cut to them: only one after a save.
+        if (QFileInfo(a[6]).size() <= journalAtCut)
+            continue;
+        journalAtCut = QFileInfo(a[6]).size();
         QFile f(a[2]);
         if (!f.open(QIODevice::ReadWrite))
             continue;
@@ -274,7 +280,7 @@ int squat(const QStringList& a)
     const unsigned long period = a[3].toULong();
     const int squats = a[4].toInt();
     int done = 0;
-    for (int tries = 0; done < squats && tries < squats * 100; ++tries) {
+    for (int tries = 0; done < squats && tries < squats * 30; ++tries) {
         QThread::msleep(period);
         if (QFileInfo::exists(a[2]) || QFileInfo(a[2]).isSymLink())
             continue;

@@ -129,7 +129,8 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
     // The cuts are made where the file lies (on the server for the share): through a client mount a cut
     // may land on a file that a save has already replaced, and is then never seen.
     QProcess* cutter = startOn(Station{},
-        {QStringLiteral("cut"), library, QString::number(kept), QStringLiteral("150"), QStringLiteral("4")}, processes);
+        {QStringLiteral("cut"), library, QString::number(kept), QStringLiteral("150"), QStringLiteral("4"), journal},
+        processes);
     QProcess* squatter = startOn(
         readerStation, {QStringLiteral("squat"), lockName, QStringLiteral("700"), QStringLiteral("2")}, processes);
     std::vector<QProcess*> workers;

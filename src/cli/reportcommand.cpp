@@ -66,8 +66,9 @@ int RunReport(const ReportRequest& request, CliStreams io)
     try {
         PrintToPdfTarget(settings, report, request.print, request.pdf, io);
     } catch (const CliFailure& failure) {
-        // The engine stops alike when the report cannot be read further; that is the input's fault.
-        if (report.error() == QFileDevice::ReadError)
+        // The engine stops alike when the report cannot be read further, or is too large to print; that is
+        // the input's fault.
+        if (report.error() == QFileDevice::ReadError || failure.message.contains(QStringLiteral("too large to print")))
             Fail(kExitUnreadable, QStringLiteral("cannot read the report %1: %2").arg(path.shown(), failure.message));
         throw;
     }

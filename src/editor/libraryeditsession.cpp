@@ -94,7 +94,10 @@ LibraryEditSession::SaveOutcome LibraryEditSession::save(const SharedLibraryFile
     out.error = shared.error;
     out.memoryChanged = shared.memoryChanged;
     out.otherHost = shared.otherHost;
+    out.lostInFile = shared.lostInFile;
+    out.lockNotices = shared.lockNotices;
     if (shared.memoryChanged) {
+        out.removed = shared.removed;
         m_lastRemoved = shared.removed;
         m_lastOtherHost = shared.otherHost;
         if (!IsBlank(m_current)) {

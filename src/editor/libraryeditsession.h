@@ -62,6 +62,12 @@ public:
         // The bend type being edited was deleted on another workstation; nothing is being edited now.
         QString currentRemoved;
         QString otherHost;
+        // What the merge took out of the library: bend types another workstation's save deleted.
+        QStringList removed;
+        // The file lost bend types that no save on record deleted: the save failed, and they are kept.
+        QStringList lostInFile;
+        // What the save lock found at its name and did with it, to be told.
+        QStringList lockNotices;
     };
     // Saves the library through the shared file, merging with what other workstations saved.
     SaveOutcome save(const SharedLibraryFile::Ask& ask);
@@ -70,6 +76,8 @@ public:
     // The last save took the bend type out of the library: it was deleted on another workstation.
     bool removedByLastSave(const QString& code) const;
     const QString& lastOtherHost() const { return m_lastOtherHost; }
+    // The user agrees that what the last save found lost from the file goes back into it at the next save.
+    void agreeToWriteBack() { m_shared.agreeToWriteBack(); }
 
     // Makes `code` the bend type being edited: the sheet shows its record and the history starts afresh.
     void pick(const QString& code);

@@ -10,15 +10,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -39,6 +42,17 @@ QString safeField(QString text)
 {
     text.replace(u',', u'_').replace(u';', u'_').replace(u'\n', u'_').replace(u'\r', u'_');
     return text;
+}
+
+// Set for simulated workstations.
+QString g_hostName;
+
+QString firstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readLine(256).trimmed());
 }
 
 QString userName()
@@ -146,7 +160,7 @@ SaveLock::SaveLock(const QString& path, SaveLockTiming timing)
     : m_path(path)
     , m_timing(timing)
 {
-    m_lockHost = HostPaths::toHost(lockPathFor(path));
+    m_lockHost = HostPaths::toHost(lockPathFor(path), &m_refusal);
     m_ownerHost = m_lockHost + QStringLiteral("/owner");
     m_guardHost = HostPaths::toHost(lockName(QStringLiteral(".~takeover."), path));
     const quint64 a = QRandomGenerator::system()->generate64();
@@ -166,19 +180,52 @@ QString SaveLock::lockPathFor(const QString& path)
 
 QString SaveLock::hostName()
 {
-    return safeField(QSysInfo::machineHostName());
+    return safeField(g_hostName.isEmpty() ? QSysInfo::machineHostName() : g_hostName);
+}
+
+void SaveLock::setHostName(const QString& name)
+{
+    g_hostName = name;
+}
+
+QString SaveLock::machineIdentity()
+{
+    // Host names repeat (cloned machines, containers); a process id means something only within the
+    // one process id space of one boot of one machine.
+    static const QString identity = [] {
+#ifdef Q_OS_LINUX
+        QString machine = firstLine(QStringLiteral("/etc/machine-id"));
+        if (machine.isEmpty())
+            machine = firstLine(QStringLiteral("/var/lib/dbus/machine-id"));
+        const QString boot = firstLine(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        QString space = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid"));
+        if (space.isEmpty()) {
+            char link[128] = {};
+            const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+            space = n > 0 ? QString::fromLatin1(link, n) : QString();
+        }
+        space.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (machine.isEmpty() || boot.isEmpty() || space.isEmpty())
+            return QString();
+        return safeField(machine + u'/' + boot + u'/' + space);
+#else
+        return QString();
+#endif
+    }();
+    return identity;
 }
 
 QByteArray SaveLock::content() const
 {
     const qint64 pid = QCoreApplication::applicationPid();
     // Every field keeps its width from one refresh to the next, so a refresh rewrites the line in place.
-    const QString line = QStringLiteral("%1,%2,%3,%4,%5,%6,%7;\n")
-                             .arg(userName(), hostName())
-                             .arg(pid)
-                             .arg(processStart(pid), m_token)
-                             .arg(m_count, 10, 10, QChar(u'0'))
-                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
+    const QString line
+        = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8;\n")
+              .arg(userName(), hostName())
+              .arg(pid)
+              .arg(processStart(pid), m_token)
+              .arg(m_count, 10, 10, QChar(u'0'))
+              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")), machineIdentity());
     return line.toUtf8();
 }
 
@@ -193,6 +240,13 @@ bool SaveLock::parse(const QByteArray& content, SaveLockOwner& owner)
     owner.pid = fields[2].toLongLong(&ok);
     owner.processStart = QString::fromUtf8(fields[3]);
     owner.token = QString::fromUtf8(fields[4]);
+    owner.machine.clear();
+    if (fields.size() >= 8) {
+        QByteArray machine = fields[7];
+        if (machine.endsWith(';'))
+            machine.chop(1);
+        owner.machine = QString::fromUtf8(machine);
+    }
     return ok && !owner.token.isEmpty();
 }
 
@@ -225,6 +279,9 @@ bool SaveLock::holderGone(const SaveLockOwner& owner) const
 {
     if (owner.host.compare(hostName(), Qt::CaseInsensitive) != 0)
         return false; // another host: there is no process to ask
+    // The same name may be another machine's, or another process id space's: only the lock's age tells.
+    if (owner.machine.isEmpty() || owner.machine != machineIdentity())
+        return false;
 #ifdef Q_OS_UNIX
     if (owner.pid <= 0)
         return false;
@@ -237,9 +294,58 @@ bool SaveLock::holderGone(const SaveLockOwner& owner) const
 #endif
 }
 
-// One waiter at a time takes an abandoned lock away, under a guard of its own, and only if the lock is
-// still the one it saw: two waiters must not both delete, the second removing the first one's new lock.
-void SaveLock::takeOver(const QByteArray& seen)
+// What lies at the lock's name, as a waiter compares it from one look to the next ("lock:" and the owner
+// line for a lock folder of this scheme), with `what` saying it in words. Empty when nothing is there.
+QByteArray SaveLock::observe(QString* what) const
+{
+#ifdef Q_OS_UNIX
+    struct stat at = {};
+    if (::lstat(QFile::encodeName(m_lockHost).constData(), &at) != 0)
+        return QByteArray();
+    const QByteArray changed = QByteArray::number(qint64(at.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(at.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(at.st_size)) + ':';
+    if (S_ISLNK(at.st_mode)) {
+        const QString target = QFile::symLinkTarget(m_lockHost);
+        *what = QStringLiteral("a link to %1").arg(target);
+        return "link:" + QFile::encodeName(target);
+    }
+    if (S_ISDIR(at.st_mode)) {
+        struct stat owner = {};
+        if (::lstat(QFile::encodeName(m_ownerHost).constData(), &owner) != 0) {
+            *what = QStringLiteral("a save lock without its owner");
+            return "lock:";
+        }
+        if (S_ISREG(owner.st_mode)) {
+            *what = QStringLiteral("a save lock");
+            return "lock:" + readWhole(m_ownerHost);
+        }
+        *what = S_ISDIR(owner.st_mode) ? QStringLiteral("a save lock whose owner is a folder")
+            : S_ISLNK(owner.st_mode)   ? QStringLiteral("a save lock whose owner is a link")
+                                       : QStringLiteral("a save lock whose owner is no file");
+        return "odd:" + QByteArray::number(qint64(owner.st_mode)) + ':'
+            + QByteArray::number(qint64(owner.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(qint64(owner.st_mtim.tv_nsec));
+    }
+    if (S_ISREG(at.st_mode)) {
+        *what = QStringLiteral("a file of %1 bytes").arg(qint64(at.st_size));
+        QFile file(m_lockHost);
+        return "file:" + changed + (file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray());
+    }
+    *what = QStringLiteral("something that is neither a file nor a folder");
+    return "other:" + QByteArray::number(qint64(at.st_mode)) + ':' + changed;
+#else
+    if (!QFileInfo::exists(m_lockHost))
+        return QByteArray();
+    *what = QStringLiteral("a save lock");
+    return "lock:" + readWhole(m_ownerHost);
+#endif
+}
+
+// One waiter at a time takes an abandoned lock away, under a guard of its own, and only if what lies at the
+// lock's name is still what it saw: two waiters must not both take it, the second taking the first one's
+// new lock. It is renamed aside, which never reaches through a link; only a lock folder of this scheme is
+// then removed.
+void SaveLock::takeOver(const QByteArray& seen, const QString& what)
 {
     bool existed = false;
     if (!makeDir(m_guardHost, nullptr, &existed)) {
@@ -258,9 +364,29 @@ void SaveLock::takeOver(const QByteArray& seen)
         return;
     }
     m_guardSince = 0;
-    if (QFileInfo::exists(m_lockHost) && readWhole(m_ownerHost) == seen && removeSoon(m_ownerHost)
-        && removeDirSoon(m_lockHost))
-        ++m_takeovers;
+    QString now;
+    if (observe(&now) == seen) {
+        const QString suffix = QStringLiteral(".aside-%1-%2")
+                                   .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")))
+                                   .arg(QRandomGenerator::global()->bounded(0x1000000), 6, 16, QChar(u'0'));
+        const QString aside = m_lockHost + suffix;
+        if (::rename(QFile::encodeName(m_lockHost).constData(), QFile::encodeName(aside).constData()) == 0) {
+            ++m_takeovers;
+            m_takeoverWhy.clear();
+            SaveLockOwner owner;
+            const QByteArray line = seen.mid(5);
+            if (seen.startsWith("lock:") && (line.isEmpty() || parse(line, owner))) {
+                // An abandoned lock of this scheme: its owner file is the one seen, in a folder of its own.
+                removeSoon(aside + QStringLiteral("/owner"));
+                removeDirSoon(aside);
+            } else {
+                m_notices << QStringLiteral("%1 lay at the save lock's name %2 and was moved aside to %3")
+                                 .arg(what, lockPathFor(m_path), lockPathFor(m_path) + suffix);
+            }
+        } else {
+            m_takeoverWhy = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
     removeDirSoon(m_guardHost);
 }
 
@@ -268,6 +394,16 @@ bool SaveLock::acquire(QString* error, QString* holder)
 {
     if (held())
         return true;
+    // Not through a link out of the drives, nor in a host folder that is no drive.
+    if (m_lockHost.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Could not take the save lock %1 of %2: %3")
+                         .arg(lockPathFor(m_path), m_path,
+                             m_refusal.isEmpty() ? QStringLiteral("it is not a valid path") : m_refusal);
+        if (holder)
+            holder->clear();
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     QByteArray seen;
@@ -279,9 +415,11 @@ bool SaveLock::acquire(QString* error, QString* holder)
     for (;;) {
         if (create(&lastWhy))
             return true;
-        const bool exists = QFileInfo::exists(m_lockHost);
-        // Empty while its maker has not written it yet, or when the maker was killed before it did.
-        const QByteArray now = exists ? readWhole(m_ownerHost) : QByteArray();
+        // A lock's owner line is empty while its maker has not written it yet, or when the maker was killed
+        // before it did.
+        QString what;
+        const QByteArray now = observe(&what);
+        const bool exists = !now.isEmpty();
         if (exists) {
             if (!seenAny || now != seen) {
                 seen = now;
@@ -289,12 +427,12 @@ bool SaveLock::acquire(QString* error, QString* holder)
                 seenSince = waited.elapsed();
             }
             SaveLockOwner owner;
-            const bool parsed = parse(now, owner);
+            const bool parsed = now.startsWith("lock:") && parse(now.mid(5), owner);
             if (parsed)
                 lastHolder = owner.host;
             if ((parsed && holderGone(owner)) || waited.elapsed() - seenSince >= m_timing.staleMillis) {
                 const int before = m_takeovers;
-                takeOver(seen);
+                takeOver(seen, what);
                 if (m_takeovers != before)
                     continue;
             }
@@ -321,7 +459,13 @@ bool SaveLock::acquire(QString* error, QString* holder)
     if (holder)
         *holder = lastHolder;
     if (error) {
-        if (!lastHolder.isEmpty() && QFileInfo::exists(m_lockHost))
+        if (!m_takeoverWhy.isEmpty())
+            *error = QStringLiteral("Could not take the save lock %1 of %2: the lock %3 left cannot be removed (%4)")
+                         .arg(lockPath, m_path,
+                             lastHolder.isEmpty() ? QStringLiteral("found there")
+                                                  : QStringLiteral("that workstation %1").arg(lastHolder),
+                             m_takeoverWhy);
+        else if (!lastHolder.isEmpty() && QFileInfo::exists(m_lockHost))
             *error = QStringLiteral("%1 is being saved by workstation %2, which still holds its save lock %3 after "
                                     "%4 seconds")
                          .arg(m_path, lastHolder, lockPath)

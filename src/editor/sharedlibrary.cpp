@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <system_error>
@@ -202,31 +202,93 @@ bool looksCut(const FileState& f, const LibraryPrints& base)
     return f.prints.size() < base.size();
 }
 
-QString readLastSaver(const QString& libraryPath)
+// The last saver's note: "host,pid,time,bytes,digest;". Older notes end after the time and vouch for
+// no file.
+struct LastSaver {
+    QString host;
+    qint64 bytes = -1;
+    quint64 digest = 0;
+};
+
+LastSaver readLastSaver(const QString& libraryPath)
 {
+    LastSaver saver;
     QFile note(HostPaths::toHost(SharedLibraryFile::lastSaverPath(libraryPath)));
-    if (!note.open(QIODevice::ReadOnly))
-        return QString();
+    if (IsPipeOrDevice(note.fileName()) || !note.open(QIODevice::ReadOnly))
+        return saver;
     const QByteArray line = note.read(1024).trimmed();
-    return QString::fromUtf8(line.left(line.indexOf(',')));
+    const QList<QByteArray> fields = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).split(',');
+    saver.host = QString::fromUtf8(fields.value(0));
+    if (fields.size() >= 5) {
+        bool sized = false;
+        bool digested = false;
+        const qint64 bytes = fields[3].toLongLong(&sized);
+        const quint64 digest = fields[4].toULongLong(&digested, 16);
+        if (sized && digested && bytes >= 0) {
+            saver.bytes = bytes;
+            saver.digest = digest;
+        }
+    }
+    return saver;
 }
 
-void writeLastSaver(const QString& libraryPath)
+QByteArray noteLine(const QString& host, qint64 bytes, quint64 digest)
 {
-    // Only a hint for the questions and messages, replaced whole (the save file syncs it, a few ms under the
-    // lock). Like every file the program replaces, never through a link that leads outside the drives.
-    const QString host = WriteTarget(SharedLibraryFile::lastSaverPath(libraryPath));
-    if (host.isEmpty())
-        return;
-    QSaveFile note(host);
-    if (!note.open(QIODevice::WriteOnly))
-        return;
-    const QString line = QStringLiteral("%1,%2,%3;\n")
-                             .arg(SaveLock::hostName())
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    note.write(line.toUtf8());
-    note.commit();
+    return QStringLiteral("%1,%2,%3,%4,%5;\n")
+        .arg(host)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
+        .arg(bytes)
+        .arg(digest, 16, 16, QChar(u'0'))
+        .toUtf8();
+}
+
+void writeLastSaver(const QString& libraryPath, qint64 bytes, quint64 digest)
+{
+    // Replaced whole and synced, a few ms under the lock; never through a link that leads out of the drives.
+    SaveAtomically(SharedLibraryFile::lastSaverPath(libraryPath), noteLine(SaveLock::hostName(), bytes, digest));
+}
+
+// Bend types that this editor last read in the file and still holds, and that the file no longer holds.
+std::vector<quint64> lostFromFile(const LibraryPrints& base, const LibraryPrints& file, const LibraryPrints& mine)
+{
+    std::unordered_set<quint64> inFile;
+    inFile.reserve(file.size());
+    for (const RecordPrint& p : file)
+        inFile.insert(p.code);
+    std::unordered_set<quint64> gone;
+    for (const RecordPrint& p : base) {
+        if (p.code != 0 && !inFile.count(p.code))
+            gone.insert(p.code);
+    }
+    std::vector<quint64> lost;
+    if (gone.empty())
+        return lost;
+    for (const RecordPrint& p : mine) {
+        if (gone.erase(p.code))
+            lost.push_back(p.code);
+    }
+    return lost;
+}
+
+bool allAgreed(const std::vector<quint64>& lost, const std::vector<quint64>& agreed)
+{
+    const std::unordered_set<quint64> yes(agreed.begin(), agreed.end());
+    return std::all_of(lost.begin(), lost.end(), [&](quint64 key) { return yes.count(key) != 0; });
+}
+
+// The base without the bend types given: the merge then takes this editor's copies of them as its own new
+// ones, and keeps them.
+LibraryPrints baseWithout(const LibraryPrints& base, const std::vector<quint64>& keys)
+{
+    const std::unordered_set<quint64> drop(keys.begin(), keys.end());
+    LibraryPrints kept;
+    kept.reserve(base.size());
+    for (const RecordPrint& p : base) {
+        if (!drop.count(p.code))
+            kept.push_back(p);
+    }
+    return kept;
 }
 
 QStringList codesOf(const BendTypeLibrary& library, const std::vector<quint64>& keys)
@@ -339,6 +401,11 @@ MergeChoice AskMergeConflict(UserDialogs& dialogs, const MergeConflict& conflict
     return answer == DialogAnswer::Yes ? MergeChoice::Mine : MergeChoice::Theirs;
 }
 
+QByteArray SharedLibraryFile::lastSaverNote(const QString& host, const BendTypeLibrary& written)
+{
+    return noteLine(host, written.byteSize(), DigestOf(PrintsOf(written)));
+}
+
 QString SharedLibraryFile::lastSaverPath(const QString& libraryPath)
 {
     const qsizetype slash = libraryPath.lastIndexOf(u'\\');
@@ -366,6 +433,7 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         early.reset();
         result.error = why;
         result.takeovers = lock.takeovers();
+        result.lockNotices = lock.notices();
         lock.release();
         return result;
     };
@@ -419,23 +487,49 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
         } else if (file.exists && !file.read) {
             return fail(FileErrorText(QStringLiteral("read"), path, file.why));
         }
-        result.otherHost = readLastSaver(path);
-        if (result.otherHost.isEmpty())
-            result.otherHost = QStringLiteral("another workstation");
+        const LastSaver saver = readLastSaver(path);
+        result.otherHost = saver.host.isEmpty() ? QStringLiteral("another workstation") : saver.host;
+
+        // Bend types missing from the file are another editor's deletions only when its save is on record
+        // and the file is whole by that save's own account; otherwise the file was cut, and saving now
+        // would drop them from memory and file alike.
+        LibraryPrints writeBackBase;
+        const LibraryPrints* base = &m_base;
+        if (file.hasRecords() && !m_base.empty() && file.prints != m_base) {
+            const std::vector<quint64> lost = lostFromFile(m_base, file.prints, minePrints);
+            const bool vouched = saver.bytes == file.size && saver.digest == DigestOf(file.prints);
+            if (!lost.empty() && !vouched) {
+                if (!allAgreed(lost, m_writeBack)) {
+                    m_refusedLost = lost;
+                    result.lostInFile = codesOf(library, lost);
+                    const qsizetype n = result.lostInFile.size();
+                    return fail(FileErrorText(QStringLiteral("save"), path,
+                        QStringLiteral("the file has lost %1 bend type%2 (%3) since Bendario last read it, and no "
+                                       "save on record deleted %4: it may have been cut short. Nothing was "
+                                       "written; this editor keeps %5")
+                            .arg(n)
+                            .arg(n == 1 ? QString() : QStringLiteral("s"))
+                            .arg(result.lostInFile.join(QStringLiteral(", ")))
+                            .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+                            .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))));
+                }
+                writeBackBase = baseWithout(m_base, lost);
+                base = &writeBackBase;
+            }
+        }
         stepStarted(SharedSaveStep::Merge);
 
         MergeResult merge;
         if (!file.hasRecords()) {
             merge = MergeLibraries(m_base, library, nullptr, {}, answers, &minePrints);
-        } else if (file.prints == m_base) {
+        } else if (file.prints == *base) {
             merge.prints = std::move(minePrints);
-        } else if (file.whole
-            || !MergeInPlace(m_base, library, minePrints, file.prints, file.changed, answers, merge)) {
+        } else if (file.whole || !MergeInPlace(*base, library, minePrints, file.prints, file.changed, answers, merge)) {
             if (!file.whole)
                 file = readFile(host);
             if (!file.read)
                 return fail(FileErrorText(QStringLiteral("read"), path, file.why));
-            merge = MergeLibraries(m_base, library, &file.library, file.prints, answers, &minePrints);
+            merge = MergeLibraries(*base, library, &file.library, file.prints, answers, &minePrints);
         }
         if (!merge.conflicts.empty()) {
             early.reset();
@@ -511,12 +605,15 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
             }
         }
         m_base = std::move(merge.prints);
+        m_writeBack.clear();
+        m_refusedLost.clear();
         if (m_committed)
             m_committed(library);
         stepStarted(SharedSaveStep::Note);
-        writeLastSaver(path);
+        writeLastSaver(path, library.byteSize(), DigestOf(m_base));
         result.saved = true;
         result.takeovers = lock.takeovers();
+        result.lockNotices = lock.notices();
         stepStarted(SharedSaveStep::Release);
         lock.release();
         return result;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class UserDialogs;
 
@@ -26,8 +27,13 @@ struct SharedSaveResult {
     QString otherHost;
     // Codes (NULs and blanks stripped) that the library held and the merge took out.
     QStringList removed;
+    // Codes that the file lost with no save on record that deleted them (a file cut short): the save
+    // failed, this editor keeps them, and agreeToWriteBack() lets the next save write them back.
+    QStringList lostInFile;
     int conflictsAsked = 0;
     int takeovers = 0;
+    // Things found at the save lock's name that were no save lock, and where they were moved.
+    QStringList lockNotices;
 };
 
 // The steps of a save in the order they begin. The early write runs on a thread of its own from the start of
@@ -64,12 +70,19 @@ public:
 
     // With LibrarySaveDisabled nothing is locked, read, asked or written.
     SharedSaveResult save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask);
+    // The user agrees that the bend types of the last save's `lostInFile` go back into the file: the next
+    // save keeps this editor's copies of them, if the file has lost no others.
+    void agreeToWriteBack() { m_writeBack = m_refusedLost; }
 
-    // Beside the library: who saved it last (host name).
+    // Beside the library: who saved it last (host name), with the length and digest of what it wrote, so
+    // that a later save can tell that save's deletions from a file cut short.
     static QString lastSaverPath(const QString& libraryPath);
+    static QByteArray lastSaverNote(const QString& host, const BendTypeLibrary& written);
 
 private:
     LibraryPrints m_base;
+    std::vector<quint64> m_refusedLost;
+    std::vector<quint64> m_writeBack;
     SaveLockTiming m_timing;
     std::function<void()> m_merged;
     std::function<void(const BendTypeLibrary&)> m_committed;

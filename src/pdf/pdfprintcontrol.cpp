@@ -1,7 +1,8 @@
 #include "pdf/pdfprintcontrol.h"
 
+#include "util/files.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -177,20 +178,13 @@ bool PdfPrintControl::writePdf(const PdfDocument& document, const QString& path,
             pages.insert(pages.end(), std::size_t(copies), p - 1);
     }
     const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Could not write the PDF file %1: %2.").arg(shown, file.errorString());
-        return false;
-    }
+    // Flushed, synced and checked before it takes the old file's place: on a full disk the old PDF stays.
     QString why;
-    if (!document.write(file, pages, paper, title, why)) {
-        file.cancelWriting();
+    const bool ok = SaveHostFileAtomically(
+        path, [&](QIODevice& file) { return document.write(file, pages, paper, title, why); }, &error, shown);
+    if (!ok && !why.isEmpty())
         error = QStringLiteral("Could not write the PDF file %1: %2.").arg(shown, why);
-        return false;
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("Could not write the PDF file %1: %2.").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
+    else if (const QString plain = QStringLiteral("Could not write "); !ok && error.startsWith(plain))
+        error.insert(plain.size(), QStringLiteral("the PDF file "));
+    return ok;
 }

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <dirent.h>
 #endif
@@ -158,9 +160,13 @@ void setDrivesFolder(const QString& folder)
 
 #ifdef Q_OS_WIN
 
-QString toHost(const QString& windowsPath)
+QString toHost(const QString& windowsPath, QString*)
 {
     return windowsPath;
+}
+bool namesADrive(const QString&)
+{
+    return true;
 }
 QString fromHost(const QString& hostPath)
 {
@@ -238,14 +244,87 @@ QString currentFolder()
     return fromHost(QDir::currentPath());
 }
 
-QString toHost(const QString& windowsPath)
+namespace {
+
+QStringList realRoots()
+{
+    // The drives folder and each drive and share as it really lies, since drive entries are commonly
+    // links to somewhere else.
+    const QString drives = HostPaths::drivesFolder();
+    QStringList roots;
+    const auto add = [&](const QString& path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (!real.isEmpty() && !roots.contains(real))
+            roots << real;
+    };
+    add(drives);
+    const QDir top(drives);
+    for (const QString& entry : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.size() == 1)
+            add(top.filePath(entry));
+    }
+    const QDir unc(drives + QStringLiteral("/unc"));
+    for (const QString& server : unc.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QDir shares(unc.filePath(server));
+        for (const QString& share : shares.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            add(shares.filePath(share));
+    }
+    return roots;
+}
+
+bool within(const QString& path, const QString& folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
+}
+
+// Below a drive's own folder (itself often a link: that is how a share is mapped) no folder of the path may
+// be a link that leads out of the drives. The last component is the caller's: a file that is a link is
+// judged where it is written (WriteTarget).
+QString guardedBelow(const QString& root, const QString& host, const QString& windowsPath, QString* refusal)
+{
+    const QString rootReal = QFileInfo(root).canonicalFilePath();
+    if (rootReal.isEmpty() || host.size() <= root.size())
+        return host;
+    // The deepest folder of the path that exists, as it really lies.
+    QString folder = QFileInfo(host).absolutePath();
+    while (folder.size() > root.size() && !QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).absolutePath();
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || within(real, rootReal))
+        return host;
+    const QStringList roots = realRoots();
+    if (std::any_of(roots.begin(), roots.end(), [&](const QString& r) { return within(real, r); }))
+        return host;
+    if (refusal)
+        *refusal = QStringLiteral("a folder on its way is a link to %1, which lies outside the drives folder %2")
+                       .arg(real, HostPaths::drivesFolder());
+    Q_UNUSED(windowsPath);
+    return QString();
+}
+
+} // namespace
+
+bool namesADrive(const QString& windowsPath)
+{
+    const QString& p = windowsPath;
+    if (p.size() >= 2 && p[1] == u':' && isDriveLetter(p[0]))
+        return true;
+    if (!p.isEmpty() && isSeparator(p[0]))
+        return true; // a share, or the root of the current drive
+    return !currentFolderOnADrive().isEmpty();
+}
+
+QString toHost(const QString& windowsPath, QString* refusal)
 {
     const QString& p = windowsPath;
     const QString drives = drivesFolder();
 
     // A NUL ends the name where the host reads it, which Windows refuses as an invalid name.
-    if (p.contains(QChar(u'\0')))
+    if (p.contains(QChar(u'\0'))) {
+        if (refusal)
+            *refusal = QStringLiteral("it is not a valid path");
         return QString();
+    }
 
     // "\\server\share\rest"; "\\?\" and "\\.\" name devices and raw paths, which are no files here.
     if (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1])) {
@@ -260,34 +339,49 @@ QString toHost(const QString& windowsPath)
                 ++i;
             name = p.mid(start, i - start);
         }
-        if (isBadRootName(names[0]) || isBadRootName(names[1]) || names[0] == u"?")
+        if (isBadRootName(names[0]) || isBadRootName(names[1]) || names[0] == u"?") {
+            if (refusal)
+                *refusal = QStringLiteral("it is not a valid path");
             return QString();
-        return resolveComponents(
-            drives + QStringLiteral("/unc"), QStringList{names[0], names[1]} + cleanComponents(p.mid(i)));
+        }
+        const QString share = resolveComponents(drives + QStringLiteral("/unc"), QStringList{names[0], names[1]});
+        return guardedBelow(share,
+            resolveComponents(
+                drives + QStringLiteral("/unc"), QStringList{names[0], names[1]} + cleanComponents(p.mid(i))),
+            p, refusal);
     }
 
     // "D:\rest" and the drive-relative "A:rest", both taken from the drive's root.
     if (p.size() >= 2 && p[1] == u':' && isDriveLetter(p[0])) {
         const QString root = drives + u'/' + p[0].toLower();
-        return resolveComponents(root, cleanComponents(p.mid(2)));
+        return guardedBelow(root, resolveComponents(root, cleanComponents(p.mid(2))), p, refusal);
     }
 
     // "\rest" lies on the current drive.
     if (!p.isEmpty() && isSeparator(p[0])) {
         const QString root = drives + u'/' + currentDrive().left(1).toLower();
-        return resolveComponents(root, cleanComponents(p));
+        return guardedBelow(root, resolveComponents(root, cleanComponents(p)), p, refusal);
     }
 
     // Relative to the process's current folder. When that folder is gone there is nothing to be relative
     // to: an empty path opens nothing, where the root folder would be written to.
     const QString cwd = QDir::currentPath();
-    if (p.isEmpty() || cwd.isEmpty())
+    if (p.isEmpty() || cwd.isEmpty()) {
+        if (refusal)
+            *refusal = QStringLiteral("it is not a valid path");
         return QString();
-    // On a drive or share the current folder's path goes in front, so ".." stops at that root; elsewhere
-    // the current folder is the root.
+    }
+    // On a drive or share the current folder's path goes in front, so ".." stops at that root.
     const QString onDrive = currentFolderOnADrive();
     if (!onDrive.isEmpty())
-        return toHost(onDrive + u'\\' + p);
+        return toHost(onDrive + u'\\' + p, refusal);
+    // Elsewhere only a bare file name (the work file) lies in the current folder: a path of folders that
+    // names no drive would make them in a host folder that is none of the suite's.
+    if (std::any_of(p.begin(), p.end(), isSeparator)) {
+        if (refusal)
+            *refusal = QStringLiteral("it names no drive, and the current folder lies on none");
+        return QString();
+    }
     return resolveComponents(cwd, cleanComponents(p));
 }
 

@@ -15,8 +15,15 @@ QString drivesFolder();
 void setDrivesFolder(const QString& folder);
 
 // Host path for a Windows path text. Components are matched against existing entries without regard to
-// case (an exact match first); a component that does not exist keeps the case given.
-QString toHost(const QString& windowsPath);
+// case (an exact match first); a component that does not exist keeps the case given. Empty, with the reason
+// in `refusal`, for a path that must not be touched: one whose folder lies, through a link below the
+// drive's own folder, outside the drives; and one that names no drive while the current folder lies on
+// none (only a bare file name, the work file's, is then taken from the current folder).
+QString toHost(const QString& windowsPath, QString* refusal = nullptr);
+
+// The path names a drive or share, or is taken from a current folder that lies on one: a drive value
+// without a letter (KORDEXX) is valid only then.
+bool namesADrive(const QString& windowsPath);
 
 // Windows path text for a host path inside the drives folder ("D:\KORDEX"); other paths come back unchanged.
 QString fromHost(const QString& hostPath);

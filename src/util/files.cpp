@@ -242,10 +242,12 @@ thread_local bool t_refused = false;
 
 QString WriteTarget(const QString& path, QString* error)
 {
-    const QString host = HostPaths::toHost(path);
+    QString refusal;
+    const QString host = HostPaths::toHost(path, &refusal);
     if (host.isEmpty()) {
         if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, QStringLiteral("it is not a valid path"));
+            *error = FileErrorText(
+                QStringLiteral("write"), path, refusal.isEmpty() ? QStringLiteral("it is not a valid path") : refusal);
         t_refused = true;
         return QString();
     }
@@ -457,6 +459,12 @@ StagedSave::StagedSave(const QString& path)
 {
 }
 
+StagedSave::StagedSave(const QString& hostPath, const QString& shownAs)
+    : m_path(shownAs.isEmpty() ? hostPath : shownAs)
+    , m_hostPath(hostPath.isEmpty() ? QStringLiteral(".") : hostPath)
+{
+}
+
 StagedSave::~StagedSave()
 {
     cancel();
@@ -479,9 +487,13 @@ bool StagedSave::open(QString* error)
 {
     cancel();
     // A link is written through to its target, beside which the temporary file then lies.
-    const QString host = WriteTarget(m_path, error);
+    const QString host = m_hostPath.isEmpty() ? WriteTarget(m_path, error) : m_hostPath;
     if (host.isEmpty())
         return false;
+    // A rename would put a plain file in place of a pipe or a device (or fail on a folder after the whole
+    // write): what is there and is no plain file is never replaced.
+    if (const QFileInfo there(host); there.exists() && !there.isFile())
+        return fail(there.isDir() ? QStringLiteral("it is a folder") : PipeOrDeviceReason(), error);
     removeSaveLeftovers(host);
     m_file = std::make_unique<QSaveFile>(host);
     if (!m_file->open(QIODevice::WriteOnly)) {
@@ -576,6 +588,24 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
         return false;
     }
     return save.sync(error) && save.commit(beforeCommit, error);
+}
+
+bool SaveHostFileAtomically(
+    const QString& hostPath, const std::function<bool(QIODevice&)>& write, QString* error, const QString& shownAs)
+{
+    StagedSave save(hostPath, shownAs);
+    if (!save.open(error))
+        return false;
+    QFileDevice& file = *save.device();
+    const bool written = write(file);
+    if (!flushAll(file) || !written) {
+        const QString reason = file.errorString();
+        save.cancel();
+        if (error)
+            *error = FileErrorText(QStringLiteral("write"), shownAs.isEmpty() ? hostPath : shownAs, reason);
+        return false;
+    }
+    return save.sync(error) && save.commit({}, error);
 }
 
 bool SaveAtomically(const QString& path, const char* data, qint64 length,

@@ -76,6 +76,8 @@ bool SaveAtomically(const QString& path, const char* data, qint64 length,
 class StagedSave {
 public:
     explicit StagedSave(const QString& path);
+    // A host path as it stands (an output named on the command line), shown as `shownAs` in messages.
+    StagedSave(const QString& hostPath, const QString& shownAs);
     ~StagedSave();
     StagedSave(const StagedSave&) = delete;
     StagedSave& operator=(const StagedSave&) = delete;
@@ -99,8 +101,14 @@ private:
     bool fail(const QString& reason, QString* error);
 
     QString m_path;
+    QString m_hostPath; // set for a host path as it stands
     std::unique_ptr<QSaveFile> m_file;
 };
+
+// SaveAtomically for a host path as it stands, named `shownAs` in messages. What exists there and is no
+// plain file (a pipe, a device, a folder) is never replaced.
+bool SaveHostFileAtomically(const QString& hostPath, const std::function<bool(QIODevice&)>& write,
+    QString* error = nullptr, const QString& shownAs = QString());
 
 // A file that is a link is written through to the file it leads to when that lies within the drives folder
 // (links an administrator made keep working), and not at all when it lies outside. WriteTarget gives the

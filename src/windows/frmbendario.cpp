@@ -3,6 +3,7 @@
 #include "editor/firstinstallation.h"
 #include "editor/librarycommands.h"
 #include "editor/mainlayout.h"
+#include "platform/hostpaths.h"
 #include "setup/setupstore.h"
 #include "state/program.h"
 #include "util/files.h"
@@ -34,11 +35,15 @@ const QString kBackupTitle = QStringLiteral("Bend Type File Backup");
 // How long closing waits for a daily backup still being made before it asks whether to wait on.
 constexpr int kBackupWaitAtCloseMillis = 10000;
 
-QString removedText(QString code, const QString& otherHost)
+QString removedText(QStringList codes, const QString& otherHost)
 {
-    code.replace(QChar(u'\0'), QChar(u' '));
-    return QStringLiteral("Bend Type ") + code + QStringLiteral(" was deleted on ") + otherHost
-        + QStringLiteral(" and is no longer in the library.");
+    for (QString& code : codes)
+        code.replace(QChar(u'\0'), QChar(u' '));
+    if (codes.size() == 1)
+        return QStringLiteral("Bend Type ") + codes[0] + QStringLiteral(" was deleted on ") + otherHost
+            + QStringLiteral(" and is no longer in the library.");
+    return QStringLiteral("Bend Types ") + codes.join(QStringLiteral(", ")) + QStringLiteral(" were deleted on ")
+        + otherHost + QStringLiteral(" and are no longer in the library.");
 }
 
 } // namespace
@@ -198,8 +203,11 @@ bool frmBendario::Form_Load(SingleInstance& instance)
     if (!loaded.driveThere) {
         alert();
         m_program.dialogs.message(QStringLiteral("The data drive ") + m_program.settings.DataDrive
-                + QStringLiteral(" does not exist or cannot be reached, so the bend type library ") + libraryPath
-                + QStringLiteral(" was not read.") + kCrLf + kCrLf
+                + (HostPaths::namesADrive(m_program.settings.DataDrive)
+                        ? QStringLiteral(" does not exist or cannot be reached")
+                        : QStringLiteral(" is an invalid drive: it names no drive letter or share"))
+                + QStringLiteral(", so the bend type library ") + libraryPath + QStringLiteral(" was not read.") + kCrLf
+                + kCrLf
                 + QStringLiteral("Bendario starts with an empty library. Saving never writes over the bend types "
                                  "in that file: the bend types you make are merged with them."),
             QStringLiteral("Data Drive Not Found"), DialogButtons::Ok, DialogIcon::Exclamation, DialogAnswer::Ok);
@@ -388,12 +396,9 @@ void frmBendario::pickEntry(const QString& code)
         return;
     }
     Saveandrefresh();
-    // The file may no longer hold the bend type picked: another workstation deleted it.
-    if (m_session.removedByLastSave(code)) {
-        if (!m_session.isCurrent(code))
-            m_program.dialogs.message(removedText(code, m_session.lastOtherHost()), QStringLiteral("Bend Type File"));
+    // The file may no longer hold the bend type picked: another workstation deleted it, as the save said.
+    if (m_session.removedByLastSave(code))
         return;
-    }
     m_session.pick(code);
     newfile();
     m_program.dialogs.message(
@@ -458,6 +463,22 @@ bool frmBendario::Saveandrefresh()
     const LibraryEditSession::SaveOutcome saved = m_session.save(ask);
     if (saved.memoryChanged)
         takeMerged(saved);
+    if (!saved.lockNotices.isEmpty())
+        m_program.dialogs.message(saved.lockNotices.join(kCrLf) + u'.', QStringLiteral("Bend Type File"));
+    if (!saved.saved && !saved.lostInFile.isEmpty() && !m_writingBack) {
+        m_program.pointer.setBusy(false);
+        alert();
+        if (m_program.dialogs.message(
+                saved.error + kCrLf + kCrLf + QStringLiteral("Write them back into the file with your other changes?"),
+                QStringLiteral("Bend Type File Damaged"), DialogButtons::YesNo, DialogIcon::Critical, DialogAnswer::No)
+            == DialogAnswer::Yes) {
+            m_session.agreeToWriteBack();
+            m_writingBack = true;
+            const bool again = Saveandrefresh();
+            m_writingBack = false;
+            return again;
+        }
+    }
     if (saved.saved) {
         Pause(0.5);
         m_program.pointer.setBusy(false);
@@ -504,14 +525,13 @@ void frmBendario::leaveEditing()
 void frmBendario::takeMerged(const LibraryEditSession::SaveOutcome& saved)
 {
     btlistregenerate();
-    if (!saved.currentRemoved.isEmpty()) {
+    if (!saved.currentRemoved.isEmpty())
         leaveEditing();
-        if (!m_closing)
-            m_program.dialogs.message(
-                removedText(saved.currentRemoved, saved.otherHost), QStringLiteral("Bend Type File"));
-    } else if (!IsBlank(m_session.currentBendType())) {
+    else if (!IsBlank(m_session.currentBendType()))
         btxtogrid();
-    }
+    // Deletions taken from another save are never silent.
+    if (!saved.removed.isEmpty())
+        m_program.dialogs.message(removedText(saved.removed, saved.otherHost), QStringLiteral("Bend Type File"));
 }
 
 void frmBendario::closeEvent(QCloseEvent* event)

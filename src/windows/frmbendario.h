@@ -113,6 +113,8 @@ private:
     bool m_inListClick = false;
     bool m_closing = false;
     QString m_lastSaveError;
+    // A save that writes back what a damaged file lost, once the user agreed: not asked again.
+    bool m_writingBack = false;
     std::unique_ptr<PrintWindows> m_printWindows;
     BackgroundBackups m_backups;
     ListFindingsCheck* m_listFindings = nullptr;

@@ -31,6 +31,14 @@ BendTypeLibrary libraryOf(const QByteArray& bytes)
 // A session on drive C's library of H51 (bend deducts in radian form, a tag length formula) and A1.
 class EditSession : public ::testing::Test {
 protected:
+    // Another editor's save: the file with its note beside it, which vouches for what it deleted.
+    void savedElsewhere(const BendTypeLibrary& lib)
+    {
+        drives.writeFile(kLibrary, bytesOf(lib));
+        drives.writeFile(SharedLibraryFile::lastSaverPath(kLibrary),
+            SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
+    }
+
     void SetUp() override
     {
         settings.DataDrive = QStringLiteral("C:");
@@ -203,7 +211,7 @@ TEST_F(EditSession, ASaveWritesTheLibraryAndSaysWhatTheMergeDid)
     BendTypeLibrary theirs = libraryOf(drives.readFile(kLibrary));
     theirs[1].setHook(1, QStringLiteral("A90"));
     theirs.remove(2);
-    drives.writeFile(kLibrary, bytesOf(theirs));
+    savedElsewhere(theirs);
     saved = session.save(noQuestion);
     EXPECT_TRUE(saved.saved);
     EXPECT_TRUE(saved.memoryChanged);
@@ -215,12 +223,32 @@ TEST_F(EditSession, ASaveWritesTheLibraryAndSaysWhatTheMergeDid)
     // And then deletes it: nothing is being edited any more.
     theirs = libraryOf(drives.readFile(kLibrary));
     theirs.remove(1);
-    drives.writeFile(kLibrary, bytesOf(theirs));
+    savedElsewhere(theirs);
     saved = session.save(noQuestion);
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.currentRemoved, QStringLiteral("H51"));
     EXPECT_TRUE(session.currentBendType().isEmpty());
     EXPECT_TRUE(IsBlank(session.sheet().value(2)));
+}
+
+// A file that lost bend types with no save on record that deleted them was cut: the save fails and keeps
+// them, and writes them back only once the user agrees.
+TEST_F(EditSession, ACutFileIsNeverReadAsDeletions)
+{
+    const auto noQuestion = [](const MergeConflict&, const QString&) { return MergeChoice::Theirs; };
+    BendTypeLibrary cut = libraryOf(drives.readFile(kLibrary));
+    cut.remove(2);
+    drives.writeFile(kLibrary, bytesOf(cut));
+    LibraryEditSession::SaveOutcome saved = session.save(noQuestion);
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.lostInFile, QStringList{QStringLiteral("A1")});
+    EXPECT_EQ(session.library().count(), 2);
+    EXPECT_EQ(libraryOf(drives.readFile(kLibrary)).count(), 1);
+
+    session.agreeToWriteBack();
+    saved = session.save(noQuestion);
+    EXPECT_TRUE(saved.saved) << saved.error.toStdString();
+    EXPECT_EQ(drives.readFile(kLibrary), bytesOf(session.library()));
 }
 
 TEST_F(EditSession, ALibraryThatWasNotReadIsNeverSavedOver)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,21 @@ QString letters(const BendTypeLibrary& lib, const QString& code)
     return i ? TrimAll(lib[i].dimLetters()) : QStringLiteral("(none)");
 }
 
-QByteArray lockLine(const QString& host, qint64 pid, const QString& start)
+QByteArray lockLine(const QString& host, qint64 pid, const QString& start, const QString& machine = QString())
 {
-    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z;\n")
+    return QStringLiteral("someone,%1,%2,%3,0123456789abcdef0123456789abcdef,0000000000,2026-01-01T00:00:00Z%4;\n")
         .arg(host)
         .arg(pid)
-        .arg(start)
+        .arg(start, machine.isEmpty() ? QString() : u',' + machine)
         .toUtf8();
+}
+
+// Another editor's save: the file with its note beside it.
+void savedElsewhere(TempDrives& drives, const BendTypeLibrary& lib)
+{
+    drives.writeFile(kLibrary, bytes(lib));
+    drives.writeFile(
+        SharedLibraryFile::lastSaverPath(kLibrary), SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
 }
 
 // One editor's library in memory with what it last read or wrote.
@@ -233,7 +242,7 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
     const auto changeThere = [&](TempDrives& d, const char* code, const char* value) {
         BendTypeLibrary theirs = library(codes);
         theirs[theirs.find(QString::fromLatin1(code))].setDimLetters(QString::fromLatin1(value));
-        d.writeFile(kLibrary, bytes(theirs));
+        savedElsewhere(d, theirs);
     };
     std::optional<FileSizeLimit> full;
     const std::vector<Case> cases = {
@@ -242,13 +251,12 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
             {"H51=MINE", "Z7=AB", "S60=THEIRS"}},
         {"a bend type deleted there",
             [](TempDrives& d, Workstation&) {
-                d.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "S60=AB"}},
         {"a bend type replaced by another there",
             [](TempDrives& d, Workstation&) {
-                d.writeFile(
-                    kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")})));
+                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "Q8=AB", "S60=AB"}},
         {"the same bend type changed there",
@@ -347,16 +355,79 @@ TEST_F(SharedLibrary, AFileGoneOrCutShortIsNotTakenForDeletions)
     }
 }
 
-TEST_F(SharedLibrary, AShorterWholeFileIsTheirDeletions)
+// Another editor's save deleted a bend type: its note vouches for the file it wrote.
+TEST_F(SharedLibrary, AShorterWholeFileSavedByAnotherEditorIsTheirDeletions)
 {
     a.load(drives);
+    b.load(drives);
     a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
-    drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("S60")})));
+    b.memory.remove(b.memory.find(QStringLiteral("Z7")));
+    ASSERT_TRUE(b.save(test.settings()).saved);
     const SharedSaveResult r = a.save(test.settings());
     ASSERT_TRUE(r.saved) << r.error.toStdString();
     EXPECT_EQ(onDisk().count(), 2);
     EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
     EXPECT_EQ(r.removed, QStringList{QStringLiteral("Z7")});
+    EXPECT_TRUE(r.lostInFile.isEmpty());
+}
+
+// Bend types gone from the file with no save on record that wrote it so: the file was cut (at a record
+// boundary, so its length looks whole) or written by a program that keeps no note. The save fails, the
+// editor keeps them, and once the user agrees the next save writes them back.
+TEST_F(SharedLibrary, BendTypesLostWithoutASaveOnRecordAreNotDeletions)
+{
+    QStringList codes;
+    for (int i = 1; i <= 20; ++i)
+        codes << QStringLiteral("K%1").arg(i);
+    const QByteArray whole = bytes(library(codes));
+    struct Case {
+        const char* name;
+        std::function<void(TempDrives&)> spoil;
+        int lost;
+    };
+    const std::vector<Case> cases = {
+        {"cut to its first 10 records", [&](TempDrives& d) { d.writeFile(kLibrary, whole.left(10 * 831)); }, 10},
+        {"a record taken out of the middle",
+            [&](TempDrives& d) { d.writeFile(kLibrary, whole.left(4 * 831) + whole.mid(5 * 831)); }, 1},
+        {"cut after another editor's save",
+            [&](TempDrives& d) {
+                Workstation other;
+                other.load(d);
+                other.edit(QStringLiteral("K2"), QStringLiteral("OTH"));
+                ASSERT_TRUE(other.save(test.settings()).saved);
+                d.writeFile(kLibrary, d.readFile(kLibrary).left(18 * 831));
+            },
+            2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drives.writeFile(kLibrary, whole);
+        QFile::remove(drives.host(SharedLibraryFile::lastSaverPath(kLibrary)));
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("K1"), QStringLiteral("XYZ"));
+        const BendTypeLibrary edited = w.memory;
+        c.spoil(drives);
+        const QByteArray spoiled = drives.readFile(kLibrary);
+        const SharedSaveResult r = w.save(test.settings());
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.lostInFile.size(), c.lost);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("lost %1 bend type").arg(c.lost))) << r.error.toStdString();
+        EXPECT_FALSE(r.memoryChanged);
+        EXPECT_EQ(w.memory, edited);
+        EXPECT_EQ(drives.readFile(kLibrary), spoiled);
+        // Without an answer the next save refuses again; with it, they go back.
+        EXPECT_FALSE(w.save(test.settings()).saved);
+        w.file.agreeToWriteBack();
+        const SharedSaveResult again = w.save(test.settings());
+        ASSERT_TRUE(again.saved) << again.error.toStdString();
+        const BendTypeLibrary now = onDisk();
+        EXPECT_EQ(now.count(), 20);
+        EXPECT_EQ(letters(now, QStringLiteral("K1")), QStringLiteral("XYZ"));
+        for (const QString& code : codes)
+            EXPECT_NE(now.find(code), 0) << code.toStdString();
+    }
 }
 
 TEST_F(SharedLibrary, BytesAfterTheLastRecordThatWereReadAreDroppedAtTheSave)
@@ -420,10 +491,6 @@ TEST_F(SharedLibrary, ALockHeldElsewhereGivesUpNamingTheWorkstationAndKeepsTheEd
 
 TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
 {
-    QProcess gone;
-    gone.start(QStringLiteral("true"));
-    ASSERT_TRUE(gone.waitForFinished());
-    const qint64 deadPid = gone.processId() ? gone.processId() : 999'999;
     struct Case {
         const char* name;
         QByteArray lock;
@@ -433,11 +500,11 @@ TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
     const std::vector<Case> cases = {
         // Another host: no process to ask, so only its age tells.
         {"unchanged on another host", lockLine(QStringLiteral("DETAIL-7"), 1, QString()), 300, 5000},
-        // This host, and its process has ended: at once, long before the lock would count as old.
-        {"process gone on this host", lockLine(SaveLock::hostName(), 999'999, QString()), 60'000, 5000},
+        // This very machine, and its process has ended: at once, long before the lock would count as old.
+        {"process gone on this machine",
+            lockLine(SaveLock::hostName(), 999'999, QString(), SaveLock::machineIdentity()), 60'000, 5000},
         {"unreadable", QByteArray("garbage"), 300, 5000},
     };
-    Q_UNUSED(deadPid);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workstation w;
@@ -456,6 +523,90 @@ TEST_F(SharedLibrary, AbandonedLocksAreTakenOver)
         EXPECT_LT(timer.elapsed(), c.atMostMillis);
         EXPECT_EQ(r.takeovers, 1);
         EXPECT_FALSE(drives.exists(kLock));
+    }
+}
+
+// A host name says little: another machine, or another process id space, may carry this one's. Such a lock
+// is judged by its age only, and one kept fresh is never taken.
+TEST_F(SharedLibrary, ALiveLockOfTheSameHostNameElsewhereIsNotTakenOver)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    SaveLockTiming t = quick;
+    t.staleMillis = 60'000;
+    t.waitMillis = 800;
+    a.file.setTiming(t);
+    drives.makeFolder(kLock);
+    drives.writeFile(kLockOwner,
+        lockLine(SaveLock::hostName(), 999'999, QString(), QStringLiteral("0123abcd/another-boot/4026531836")));
+    const SharedSaveResult r = a.save(test.settings());
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.takeovers, 0);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("still holds its save lock"))) << r.error.toStdString();
+    EXPECT_TRUE(drives.exists(kLockOwner));
+}
+
+// Anything at the lock's name that is no save lock is moved aside once it has stayed unchanged for the stale
+// time, never deleted and never followed through a link; the save then goes ahead and says what it found.
+TEST_F(SharedLibrary, WhateverSquatsTheLocksNameIsMovedAsideAfterTheStaleTime)
+{
+    const QString outside = drives.root() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    {
+        QFile o(outside + QStringLiteral("/owner"));
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write(lockLine(QStringLiteral("DETAIL-7"), 1, QString()));
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> squat;
+        QString found;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", [&] { drives.writeFile(kLock, QByteArray()); }, QStringLiteral("a file of 0 bytes")},
+        {"a file of garbage", [&] { drives.writeFile(kLock, QByteArray("not a lock at all")); },
+            QStringLiteral("a file of 17 bytes")},
+        {"a large file",
+            [&] {
+                QFile f(drives.host(kLock));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.resize(20 << 20);
+            },
+            QStringLiteral("a file of 20971520 bytes")},
+        {"a lock whose owner is a folder", [&] { drives.makeFolder(kLockOwner); },
+            QStringLiteral("a save lock whose owner is a folder")},
+        {"a link to a folder outside", [&] { ASSERT_TRUE(QFile::link(outside, drives.host(kLock))); },
+            QStringLiteral("a link to ") + outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+        for (const QString& old :
+            QDir(folder).entryList({QStringLiteral(".~lock.*")}, QDir::AllEntries | QDir::Hidden)) {
+            QFileInfo info(folder + u'/' + old);
+            if (info.isSymLink() || info.isFile())
+                QFile::remove(info.filePath());
+            else
+                QDir(info.filePath()).removeRecursively();
+        }
+        c.squat();
+        Workstation w;
+        w.file.setTiming(quick);
+        w.load(drives);
+        w.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+        const SharedSaveResult r = w.save(test.settings());
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        EXPECT_EQ(r.takeovers, 1);
+        EXPECT_EQ(letters(onDisk(), QStringLiteral("H51")), QStringLiteral("XYZ"));
+        EXPECT_FALSE(QFileInfo(drives.host(kLock)).exists() || QFileInfo(drives.host(kLock)).isSymLink());
+        ASSERT_EQ(r.lockNotices.size(), 1);
+        EXPECT_TRUE(r.lockNotices[0].startsWith(c.found + QStringLiteral(" lay at the save lock's name ") + kLock
+            + QStringLiteral(" and was moved aside to ") + kLock + QStringLiteral(".aside-")))
+            << r.lockNotices[0].toStdString();
+        const QStringList aside = QDir(folder).entryList(
+            {QStringLiteral(".~lock.BENDARIO.DAT#.aside-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/owner")));
     }
 }
 
@@ -512,6 +663,21 @@ TEST(SaveLock, AMissingFolderFailsSoon)
     EXPECT_LT(timer.elapsed(), 2500);
     EXPECT_TRUE(error.contains(QStringLiteral("its folder does not exist"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("C:\\NO\\SUCH\\BENDARIO.DAT"))) << error.toStdString();
+}
+
+// The library's folder a link out of the drives: neither the library, its lock nor its note is written there.
+TEST_F(SharedLibrary, AFolderLinkOutOfTheDrivesTakesNoSave)
+{
+    a.load(drives);
+    a.edit(QStringLiteral("H51"), QStringLiteral("XYZ"));
+    QTemporaryDir outside;
+    const QString folder = drives.host(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+    const SharedSaveResult r = a.save(test.settings());
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("a folder on its way is a link to "))) << r.error.toStdString();
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 } // namespace

@@ -162,10 +162,37 @@ TEST(HostPathsOffTheDrives, TheCurrentFolderIsTheRootOfRelativePaths)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(outside.path() + QStringLiteral("/work")));
     const QString cwd = QDir::currentPath();
-    EXPECT_EQ(HostPaths::toHost(QStringLiteral("..\\..\\x")), cwd + QStringLiteral("/x"));
-    EXPECT_EQ(HostPaths::toHost(QStringLiteral("a/../../temp.TXT")), cwd + QStringLiteral("/temp.TXT"));
+    // Only a bare file name, the work file's; a path of folders that names no drive is refused, so that no
+    // setting makes folders in a host folder.
+    EXPECT_EQ(HostPaths::toHost(QStringLiteral("temp.TXT")), cwd + QStringLiteral("/temp.TXT"));
+    for (const char* given : {"..\\..\\x", "a/../../temp.TXT", "KORDEXX\\KORDEX\\DATA"}) {
+        QString why;
+        EXPECT_EQ(HostPaths::toHost(QString::fromLatin1(given), &why), QString()) << given;
+        EXPECT_EQ(why, QStringLiteral("it names no drive, and the current folder lies on none")) << given;
+        EXPECT_FALSE(HostPaths::namesADrive(QString::fromLatin1(given))) << given;
+    }
+    EXPECT_TRUE(HostPaths::namesADrive(QStringLiteral("D:")));
+    EXPECT_TRUE(HostPaths::namesADrive(QStringLiteral("\\\\server\\share")));
     QDir::setCurrent(previous);
     HostPaths::setDrivesFolder(QString());
+}
+
+// Below a drive's own folder no folder may be a link out of the drives; links within them keep working.
+TEST_F(HostPathsTest, AFolderLinkOutOfTheDrivesIsRefused)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    drives.makeFolder(QStringLiteral("C:\\KORDEX"));
+    drives.makeFolder(QStringLiteral("D:\\SHARED"));
+    ASSERT_TRUE(QFile::link(outside.path(), drives.host(QStringLiteral("C:\\KORDEX\\OUT"))));
+    ASSERT_TRUE(QFile::link(drives.host(QStringLiteral("D:\\SHARED")), drives.host(QStringLiteral("C:\\KORDEX\\IN"))));
+    for (const char* given : {"C:\\KORDEX\\OUT\\x.pdf", "C:\\KORDEX\\OUT\\NEW\\DEEPER\\x.pdf"}) {
+        QString why;
+        EXPECT_EQ(HostPaths::toHost(QString::fromLatin1(given), &why), QString()) << given;
+        EXPECT_TRUE(why.startsWith(QStringLiteral("a folder on its way is a link to "))) << why.toStdString();
+    }
+    EXPECT_EQ(
+        HostPaths::toHost(QStringLiteral("C:\\KORDEX\\IN\\x.pdf")), root() + QStringLiteral("/c/KORDEX/IN/x.pdf"));
 }
 
 TEST(HostPathsEnvironment, KordexDrivesChoosesTheFolder)

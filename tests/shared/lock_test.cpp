@@ -18,6 +18,8 @@
 #include <iostream>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kLibraryRelative = QStringLiteral("KORDEX/DATA/BENDING/BENDARIO.DAT");
@@ -25,6 +27,9 @@ const QString kLibraryRelative = QStringLiteral("KORDEX/DATA/BENDING/BENDARIO.DA
 struct Station {
     QString drives;
     QString host;
+    // In a process id space of its own, as on another machine or in a container: its process ids mean
+    // nothing to the other workstations.
+    bool ownPidSpace = false;
 };
 
 std::unique_ptr<QProcess> startOn(const Station& s, const QStringList& args)
@@ -32,6 +37,11 @@ std::unique_ptr<QProcess> startOn(const Station& s, const QStringList& args)
     auto p = std::make_unique<QProcess>();
     if (s.host.isEmpty())
         p->start(QStringLiteral(SHAREDCHILD_PATH), args);
+    else if (s.ownPidSpace)
+        p->start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--kill-child"),
+                QStringLiteral("--mount-proc")}
+                + SmbShare::onHost(s.host, QStringLiteral(SHAREDCHILD_PATH), args));
     else
         p->start(QStringLiteral("unshare"), SmbShare::onHost(s.host, QStringLiteral(SHAREDCHILD_PATH), args));
     return p;
@@ -98,17 +108,14 @@ private:
 
 class SaveLockBetweenWorkstations : public testing::TestWithParam<bool> { };
 
-TEST_P(SaveLockBetweenWorkstations, NeverBothWinTheRace)
+// Each workstation tries to take the lock at the same moments; the times each held it never overlap.
+void race(const std::vector<Station>& stations, const QString& lockFile)
 {
-    Workstations w(GetParam());
-    if (!w.skip.isEmpty())
-        GTEST_SKIP() << w.skip.toStdString();
-    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
     constexpr int kRaces = 80;
     constexpr qint64 kPeriod = 80;
     const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2000;
     std::vector<std::unique_ptr<QProcess>> racers;
-    for (const Station& s : w.stations)
+    for (const Station& s : stations)
         racers.push_back(startOn(s,
             {QStringLiteral("race"), s.drives, QString::number(start), QString::number(kRaces),
                 QString::number(kPeriod)}));
@@ -147,7 +154,47 @@ TEST_P(SaveLockBetweenWorkstations, NeverBothWinTheRace)
               << ", held at once: " << overlaps << std::endl;
     // Each race starts with no lock held, so someone wins nearly every one.
     EXPECT_GT(won.size(), kRaces / 2);
-    EXPECT_FALSE(QFile::exists(w.lockFile()));
+    EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+TEST_P(SaveLockBetweenWorkstations, NeverBothWinTheRace)
+{
+    Workstations w(GetParam());
+    if (!w.skip.isEmpty())
+        GTEST_SKIP() << w.skip.toStdString();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    race(w.stations, w.lockFile());
+}
+
+// Two workstations of one host name, each in its own process id space: neither may read the other's
+// process id as one of its own and take its live lock.
+TEST_P(SaveLockBetweenWorkstations, OneHostNameInTwoProcessSpacesNeverTakesALiveLock)
+{
+    Workstations w(GetParam());
+    if (!w.skip.isEmpty())
+        GTEST_SKIP() << w.skip.toStdString();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for process id spaces and host names of their own";
+    std::vector<Station> same = w.stations;
+    for (Station& s : same) {
+        s.host = QStringLiteral("SAME");
+        s.ownPidSpace = true;
+    }
+    auto holder = startOn(same[0], {QStringLiteral("hold"), same[0].drives});
+    ASSERT_TRUE(holder->waitForReadyRead(30'000)) << holder->readAllStandardError().toStdString();
+    ASSERT_TRUE(holder->readAllStandardOutput().startsWith("held"));
+    // Ten tries, each as quick as a save's first look.
+    auto other = startOn(same[1],
+        {QStringLiteral("race"), same[1].drives, QString::number(QDateTime::currentMSecsSinceEpoch()),
+            QStringLiteral("10"), QStringLiteral("100")});
+    ASSERT_TRUE(other->waitForFinished(60'000));
+    const QByteArray out = other->readAllStandardOutput();
+    std::cout << "tries on a live lock of the same host name: 10, taken: " << out.count("won") << std::endl;
+    EXPECT_EQ(out.count("won"), 0) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(w.lockFile() + QStringLiteral("/owner")));
+    holder->kill();
+    holder->waitForFinished();
 }
 
 TEST_P(SaveLockBetweenWorkstations, AKilledHoldersLockIsTakenOverAndNothingIsLost)

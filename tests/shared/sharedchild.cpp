@@ -3,8 +3,15 @@
 //       each round: load, set leg formula 1 of a random bend type to a token of its own, save; answers
 //       the conflict question at random. Prints one line a round; appends one line a committed save to
 //       the journal while it still holds the lock.
-//   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists
+//   sharedchild read <host file> <stop file> <out>      reads the file in a loop until the stop file exists;
+//                                                       writes the reads made and those that found no file
 //   sharedchild hold <drives>                           takes the save lock, says "held" and waits to be killed
+//   sharedchild cut <host file> <keep records> <period ms> <cuts> <journal>
+//       every period, once a save has been committed since its last cut (the journal grew), cuts the file
+//       in place by two whole records, never below <keep records>, without the save lock, as a program
+//       writing it from another mount might; says "cut <sha1 of what it left>" each time and "cuts N"
+//   sharedchild squat <host lock> <period ms> <squats>
+//       every period, when nothing lies at the save lock's name, puts a file there; says "squats N"
 //   sharedchild race <drives> <start ms> <rounds> <period ms>
 //       at each round's moment tries once to take the save lock; when it gets it, holds it a while and says
 //       "won <round> <from ms> <to ms>"")
@@ -108,6 +115,10 @@ int stress(const QStringList& a)
             LoadBendTypeLibrary(library, QString(), settings, clock, &error);
         }
         file.setBase(library);
+        // A load while the file is cut short reads what is there: its save may then drop what was cut.
+        int cutLoad = 0;
+        for (int k = 0; k < 10; ++k)
+            cutLoad += library.find(QStringLiteral("P%1").arg(k)) == 0 ? 1 : 0;
         const QString mine = QStringLiteral("p%1r%2").arg(id).arg(round);
         const QString base = tokenOf(&library, code);
         const int at = library.find(code);
@@ -157,16 +168,27 @@ int stress(const QStringList& a)
                                          changes.isEmpty() ? QStringLiteral("=") : changes.join(u';'));
             appendLine(journal, line.toUtf8());
         });
-        const SharedSaveResult r = file.save(library, settings, [&](const MergeConflict&, const QString&) {
+        const auto ask = [&](const MergeConflict&, const QString&) {
             ++asked;
             const bool keep = random.bounded(2) == 0;
             answers += keep ? u'M' : u'T';
             return keep ? MergeChoice::Mine : MergeChoice::Theirs;
-        });
-        std::printf("round %d code %s token %s base %s saved %d asked %d answers %s takeovers %d error %s\n", round,
-            qPrintable(code), qPrintable(mine), qPrintable(base), r.saved ? 1 : 0, asked,
-            answers.isEmpty() ? "-" : qPrintable(answers), r.takeovers,
-            r.error.isEmpty() ? "-" : qPrintable(QString(r.error).replace(u' ', u'_')));
+        };
+        SharedSaveResult r = file.save(library, settings, ask);
+        // A file cut short is refused; the detailer agrees to write back what it lost, and saves again.
+        int damaged = 0;
+        int takeovers = r.takeovers;
+        while (!r.saved && !r.lostInFile.isEmpty() && damaged < 20) {
+            ++damaged;
+            file.agreeToWriteBack();
+            r = file.save(library, settings, ask);
+            takeovers += r.takeovers;
+        }
+        std::printf("round %d code %s token %s base %s saved %d asked %d answers %s takeovers %d error %s damaged %d "
+                    "cutload %d\n",
+            round, qPrintable(code), qPrintable(mine), qPrintable(base), r.saved ? 1 : 0, asked,
+            answers.isEmpty() ? "-" : qPrintable(answers), takeovers,
+            r.error.isEmpty() ? "-" : qPrintable(QString(r.error).replace(u' ', u'_')), damaged, cutLoad);
         std::fflush(stdout);
     }
     return 0;
@@ -178,20 +200,24 @@ int read(const QStringList& a)
         return 2;
     QSet<QByteArray> seen;
     qint64 reads = 0;
+    qint64 missing = 0;
     while (!QFileInfo::exists(a[3])) {
         QFile f(a[2]);
+        ++reads;
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
             f.close();
-            ++reads;
             seen.insert(hashOf(bytes.constData(), bytes.size()));
+        } else {
+            // A failure of its own kind: the file was not there to read.
+            ++missing;
         }
         QThread::msleep(2);
     }
     QFile out(a[4]);
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QByteArray::number(reads) + '\n');
+    out.write(QByteArray::number(reads) + ' ' + QByteArray::number(missing) + '\n');
     for (const QByteArray& h : seen)
         out.write(h + '\n');
     return 0;
@@ -212,6 +238,58 @@ int hold(const QStringList& a)
     std::fflush(stdout);
     for (;;)
         QThread::sleep(1);
+}
+
+int cut(const QStringList& a)
+{
+    if (a.size() < 7)
+        return 2;
+    const qint64 keep = a[3].toLongLong();
+    const unsigned long period = a[4].toULong();
+    const int cuts = a[5].toInt();
+    int done = 0;
+    qint64 journalAtCut = 0;
+    for (int tries = 0; done < cuts && tries < cuts * 200; ++tries) {
+        QThread::msleep(period);
+        // A cut of a file that every workstation then loads is no cut to them: only one after a save.
+        if (QFileInfo(a[6]).size() <= journalAtCut)
+            continue;
+        journalAtCut = QFileInfo(a[6]).size();
+        QFile f(a[2]);
+        if (!f.open(QIODevice::ReadWrite))
+            continue;
+        const QByteArray bytes = f.readAll();
+        const qint64 records = bytes.size() / BendTypeRecord::kSize;
+        if (records - 2 < keep)
+            continue;
+        // Cut on the one file read: a save that replaced it meanwhile leaves the cut on the old one, unseen.
+        const qint64 left = (records - 2) * BendTypeRecord::kSize;
+        if (f.resize(left)) {
+            ++done;
+            std::printf("cut %s\n", hashOf(bytes.constData(), left).constData());
+        }
+    }
+    std::printf("cuts %d\n", done);
+    return 0;
+}
+
+int squat(const QStringList& a)
+{
+    if (a.size() < 5)
+        return 2;
+    const unsigned long period = a[3].toULong();
+    const int squats = a[4].toInt();
+    int done = 0;
+    for (int tries = 0; done < squats && tries < squats * 30; ++tries) {
+        QThread::msleep(period);
+        if (QFileInfo::exists(a[2]) || QFileInfo(a[2]).isSymLink())
+            continue;
+        QFile f(a[2]);
+        if (f.open(QIODevice::NewOnly | QIODevice::WriteOnly) && f.write("left by another program\n") > 0)
+            ++done;
+    }
+    std::printf("squats %d\n", done);
+    return 0;
 }
 
 int race(const QStringList& a)
@@ -258,7 +336,11 @@ int main(int argc, char** argv)
         rc = hold(a);
     else if (mode == u"race")
         rc = race(a);
+    else if (mode == u"cut")
+        rc = cut(a);
+    else if (mode == u"squat")
+        rc = squat(a);
     if (rc == 2)
-        std::fprintf(stderr, "usage: sharedchild stress|read|hold|race ...\n");
+        std::fprintf(stderr, "usage: sharedchild stress|read|hold|race|cut|squat ...\n");
     return rc;
 }

@@ -1,6 +1,7 @@
-// Several workstations saving one library at the same time, with another program reading it all the while:
-// no edit is lost without a question, every question is about a real overlap, and the reader never sees a
-// partial library.
+// Several workstations saving one library at the same time, with another program reading it all the while,
+// one cutting it short in place and one leaving files at the save lock's name: no edit is lost without a
+// question, every question is about a real overlap, every cut is refused as damage (and written back once
+// agreed), every squatter is moved aside, and the reader never sees a partial library.
 #include "editor/bendtypelibrary.h"
 #include "smbshare.h"
 #include "util/text.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -31,6 +33,15 @@ QStringList sharedCodes()
         QStringLiteral("S5"), QStringLiteral("S6")};
 }
 
+// Bend types at the end of the library that no workstation edits: the cutting workstation cuts them off.
+QStringList paddingCodes()
+{
+    QStringList codes;
+    for (int k = 0; k < 10; ++k)
+        codes << QStringLiteral("P%1").arg(k);
+    return codes;
+}
+
 QStringList ownCodes(int id)
 {
     QStringList codes;
@@ -44,6 +55,7 @@ QByteArray initialLibrary()
     QStringList codes = sharedCodes();
     for (int i = 0; i < kProcesses; ++i)
         codes += ownCodes(i);
+    codes += paddingCodes();
     BendTypeLibrary lib(static_cast<int>(codes.size()));
     for (int i = 0; i < codes.size(); ++i) {
         lib[i + 1].setTypeName(codes[i]);
@@ -71,7 +83,13 @@ struct StressFigures {
     int asked = 0;
     int partial = 0;
     qint64 reads = 0;
+    qint64 missing = 0;
     int takeovers = 0;
+    int cuts = 0;
+    int squats = 0;
+    int squatsLeft = 0; // still at the lock's name at the end: the saves were over before it came
+    int damaged = 0;
+    int cutLoads = 0; // rounds that loaded the file while it was cut short
     QStringList problems;
 };
 
@@ -104,6 +122,17 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
         {QStringLiteral("read"), readerStation.drives + u'/' + QStringLiteral("d/") + kLibraryRelative, stop,
             readerOut},
         processes);
+    // Two more workstations that keep no rules: one cuts bend types off the end of the file in place, one
+    // leaves a file at the save lock's name through the reader's mount.
+    const QString lockName = readerStation.drives + QStringLiteral("/d/KORDEX/DATA/BENDING/.~lock.BENDARIO.DAT#");
+    const int kept = static_cast<int>(sharedCodes().size()) + kProcesses * 5;
+    // The cuts are made where the file lies (on the server for the share): through a client mount a cut
+    // may land on a file that a save has already replaced, and is then never seen.
+    QProcess* cutter = startOn(Station{},
+        {QStringLiteral("cut"), library, QString::number(kept), QStringLiteral("150"), QStringLiteral("4"), journal},
+        processes);
+    QProcess* squatter = startOn(
+        readerStation, {QStringLiteral("squat"), lockName, QStringLiteral("700"), QStringLiteral("2")}, processes);
     std::vector<QProcess*> workers;
     for (int i = 0; i < static_cast<int>(stations.size()); ++i) {
         QStringList args{QStringLiteral("stress"), stations[i].drives, QString::number(i), QString::number(kRounds),
@@ -115,6 +144,7 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
     QHash<QString, QString> answers; // "id round" -> answers given
     QHash<QString, QString> tokens; // "id round" -> its token
     QSet<QString> askedRounds;
+    QSet<QString> loadedCut; // "id round" of rounds whose load read a cut file
     for (int i = 0; i < static_cast<int>(workers.size()); ++i) {
         QProcess* w = workers[static_cast<std::size_t>(i)];
         if (!w->waitForFinished(240'000)) {
@@ -138,12 +168,33 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
             const QString key = QStringLiteral("%1 %2").arg(i).arg(p[1]);
             tokens[key] = p[5];
             answers[key] = p[13];
+            f.damaged += p.value(19).toInt();
+            if (p.value(21).toInt() > 0) {
+                ++f.cutLoads;
+                loadedCut.insert(key);
+            }
             if (p[11].toInt() > 0)
                 askedRounds.insert(key);
             f.takeovers += p[15].toInt();
         }
     }
     f.asked = static_cast<int>(askedRounds.size());
+    QSet<QByteArray> cutStates;
+    for (QProcess* adversary : {cutter, squatter}) {
+        if (!adversary->waitForFinished(60'000)) {
+            adversary->kill();
+            adversary->waitForFinished();
+        }
+        for (const QByteArray& line : adversary->readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 2 && w[0] == "cut")
+                cutStates.insert(w[1]);
+            else if (w.size() == 2 && w[0] == "cuts")
+                f.cuts = w[1].toInt();
+            else if (w.size() == 2 && w[0] == "squats")
+                f.squats = w[1].toInt();
+        }
+    }
     QFile(stop).open(QIODevice::WriteOnly);
     if (!reader->waitForFinished(30'000))
         reader->kill();
@@ -153,6 +204,8 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
     j.open(QIODevice::ReadOnly);
     QHash<QString, QString> current;
     QSet<QByteArray> committed{sha1(initial)};
+    committed += cutStates;
+    f.squatsLeft = QFileInfo(QFileInfo(library).absolutePath() + QStringLiteral("/.~lock.BENDARIO.DAT#")).isFile();
     QSet<QString> overlapRounds;
     QSet<QString> committedRounds;
     QByteArray last = sha1(initial);
@@ -185,6 +238,13 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
             continue;
         for (const QString& change : p[7].split(u';')) {
             const QString code = change.section(u':', 0, 0);
+            if (paddingCodes().contains(code)) {
+                // The cutting workstation's: a save writes them back after a cut, and drops them only when
+                // its own load read the file cut short.
+                if (change.section(u'>', 1) == u"-" && !loadedCut.contains(key))
+                    f.problems << QStringLiteral("%1 dropped %2, which its load had read").arg(key, code);
+                continue;
+            }
             const QString before = change.section(u':', 1).section(u'>', 0, 0);
             const QString after = change.section(u'>', 1);
             if (before != current.value(code, QStringLiteral(".")))
@@ -232,7 +292,8 @@ StressFigures runStress(const std::vector<Station>& stations, const Station& rea
     QFile reads(readerOut);
     reads.open(QIODevice::ReadOnly);
     const QList<QByteArray> seen = reads.readAll().split('\n');
-    f.reads = seen.value(0).toLongLong();
+    f.reads = seen.value(0).split(' ').value(0).toLongLong();
+    f.missing = seen.value(0).split(' ').value(1).toLongLong();
     for (int i = 1; i < seen.size(); ++i) {
         if (!seen[i].isEmpty() && !committed.contains(seen[i]))
             ++f.partial;
@@ -245,8 +306,9 @@ void report(const char* where, const StressFigures& f)
     std::cout << "shared library stress on " << where << ": processes " << kProcesses << ", rounds " << kRounds
               << ", saves attempted " << f.saves << ", saves failed " << f.failed << ", edits " << f.edits
               << ", edits lost " << f.lost << ", true overlaps " << f.overlaps << ", conflicts asked " << f.asked
-              << ", partial reads " << f.partial << " (of " << f.reads << " reads), lock takeovers " << f.takeovers
-              << std::endl;
+              << ", partial reads " << f.partial << ", reads finding no file " << f.missing << " (of " << f.reads
+              << " reads), lock takeovers " << f.takeovers << ", cuts " << f.cuts << ", damaged-file refusals "
+              << f.damaged << ", loads of a cut file " << f.cutLoads << ", squats " << f.squats << std::endl;
     for (const QString& p : f.problems.mid(0, 20))
         ADD_FAILURE() << p.toStdString();
     EXPECT_EQ(f.saves, kProcesses * kRounds);
@@ -255,6 +317,11 @@ void report(const char* where, const StressFigures& f)
     EXPECT_EQ(f.asked, f.overlaps);
     EXPECT_EQ(f.partial, 0);
     EXPECT_GT(f.reads, 0);
+    // Cuts are refused (two cuts between saves are one refusal) and what they cut is written back, as the
+    // check of the file above shows; every squatter is taken over.
+    EXPECT_GT(f.cuts, 0);
+    EXPECT_GT(f.damaged, 0);
+    EXPECT_GE(f.takeovers + f.squatsLeft, f.squats);
 }
 
 void makeDrives(const QString& folder, const QString& dataFolder)

@@ -126,4 +126,38 @@ TEST_F(EscapingPathsTest, NoPathFromASettingThePointerOrTheImportBoxLeavesTheDri
     }
 }
 
+// A drive value that names no drive is taken from the current folder only when that lies on a drive: here it
+// lies in a host folder that is none of the suite's, and nothing may be read or made there.
+TEST_F(EscapingPathsTest, ADriveThatNamesNoDriveIsRefusedOffTheDrives)
+{
+    const EscapeCase cases[] = {
+        {"data drive without a letter", {{2, QStringLiteral("KORDEXX")}}, {}, {}},
+        {"data drive climbing without a letter", {{2, QStringLiteral("..\\..\\..\\KORDEXX")}}, {}, {}},
+        {"pointer without a letter", {}, QStringLiteral("KORDEXX"), {}},
+    };
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(outside.path()));
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QString> before = snapshot(outside.path());
+        if (!c.pointer.isEmpty())
+            drives.writeFile(QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMSDRV.TXT"), c.pointer.toLatin1() + "\r\n");
+        // Started as start() does, keeping the boxes of the start-up.
+        drives.writeFile(kParmsPath, SetupSheet(c.setup));
+        window = std::make_unique<frmBendario>(t.program, modal, search);
+        instance = std::make_unique<SingleInstance>(QStringLiteral("bendario"), lockDir.path());
+        window->Form_Load(*instance);
+        window->close();
+        window.reset();
+        EXPECT_EQ(snapshot(outside.path()), before);
+        EXPECT_FALSE(t.dialogs.texts().filter(QStringLiteral("KORDEXX")).isEmpty())
+            << t.dialogs.texts().join(u'|').toStdString();
+        QFile::remove(drives.host(QStringLiteral("C:\\KORDEX\\SYSTEM\\PARMSDRV.TXT")));
+        t.program.dataDriveChoice = DataDriveChoice();
+        t.dialogs.shown.clear();
+        instance.reset();
+    }
+    QDir::setCurrent(previous);
+}
+
 } // namespace

@@ -30,7 +30,8 @@ protected:
         BendTypeLibrary lib = libraryOf(libraryFile());
         change(lib);
         drives.writeFile(kLibraryPath, bytesOf(lib));
-        drives.writeFile(SharedLibraryFile::lastSaverPath(kLibraryPath), "DETAIL-7,1,2026-01-01T00:00:00Z;\n");
+        drives.writeFile(SharedLibraryFile::lastSaverPath(kLibraryPath),
+            SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
     }
     QString label2() { return window->findChild<QLabel*>(QStringLiteral("Label2"))->text(); }
 };
@@ -98,17 +99,65 @@ TEST_F(SharedWindowTest, ABendTypeDeletedElsewhereIsSaidAndNotEdited)
 
 TEST_F(SharedWindowTest, TheEditedBendTypeDeletedElsewhereLeavesTheEditingState)
 {
-    start({QStringLiteral("H51"), QStringLiteral("Z7")});
+    start({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")});
     pick(QStringLiteral("H51"));
     otherSaves([](BendTypeLibrary& lib) { lib.remove(lib.find(QStringLiteral("H51"))); });
-    // Picking the bend type that was also deleted: both are said, and nothing is left being edited.
+    // Picking the bend type that was also deleted: one box names both, and nothing is left being edited.
     otherSaves([](BendTypeLibrary& lib) { lib.remove(lib.find(QStringLiteral("Z7"))); });
     t.dialogs.shown.clear();
     pick(QStringLiteral("Z7"));
     EXPECT_TRUE(window->CurrentBendType().isEmpty());
     EXPECT_EQ(label2(), QStringLiteral("Currently Editing Bend Type : None"));
     EXPECT_EQ(grid()->text(2, 2), QString());
-    EXPECT_EQ(t.dialogs.texts().filter(QStringLiteral("is no longer in the library")).size(), 2);
+    EXPECT_EQ(t.dialogs.texts().filter(QStringLiteral("no longer in the library")),
+        QStringList{QStringLiteral("Bend Types H51, Z7 were deleted on DETAIL-7 and are no longer in the library.")});
+}
+
+// Deletions of a bend type not being edited are said too.
+TEST_F(SharedWindowTest, DeletionsTakenFromAnotherSaveAreListedInOneBox)
+{
+    start({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60"), QStringLiteral("Q9")});
+    pick(QStringLiteral("H51"));
+    otherSaves([](BendTypeLibrary& lib) {
+        lib.remove(lib.find(QStringLiteral("Z7")));
+        lib.remove(lib.find(QStringLiteral("Q9")));
+    });
+    t.dialogs.shown.clear();
+    pick(QStringLiteral("S60"));
+    ASSERT_GE(t.dialogs.shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.shown[0].text,
+        QStringLiteral("Bend Types Z7, Q9 were deleted on DETAIL-7 and are no longer in the library."));
+    EXPECT_EQ(t.dialogs.texts().filter(QStringLiteral("no longer in the library")).size(), 1);
+}
+
+// A file cut short at a record boundary loses bend types no save deleted: the save is refused, and the
+// user is asked whether to write them back.
+TEST_F(SharedWindowTest, ACutFileIsRefusedAndWrittenBackOnlyWhenTheUserAgrees)
+{
+    for (const DialogAnswer answer : {DialogAnswer::No, DialogAnswer::Yes}) {
+        SCOPED_TRACE(answer == DialogAnswer::Yes ? "written back" : "left as it is");
+        start({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")});
+        pick(QStringLiteral("H51"));
+        const QByteArray cut = libraryFile().left(831);
+        drives.writeFile(kLibraryPath, cut);
+        t.dialogs.shown.clear();
+        t.dialogs.answer(answer);
+        pick(QStringLiteral("Z7"));
+        ASSERT_FALSE(t.dialogs.shown.empty());
+        const auto& q = t.dialogs.shown[0];
+        EXPECT_EQ(q.title, QStringLiteral("Bend Type File Damaged"));
+        EXPECT_TRUE(q.text.contains(QStringLiteral("lost 2 bend types (Z7, S60)"))) << q.text.toStdString();
+        EXPECT_EQ(q.buttons, DialogButtons::YesNo);
+        EXPECT_EQ(q.defaultAnswer, DialogAnswer::No);
+        EXPECT_EQ(listed().size(), 3);
+        if (answer == DialogAnswer::Yes)
+            EXPECT_EQ(libraryOf(libraryFile()).count(), 3);
+        else
+            EXPECT_EQ(libraryFile(), cut);
+        t.dialogs.answer(DialogAnswer::No);
+        window->close();
+        window.reset();
+    }
 }
 
 TEST_F(SharedWindowTest, TheQuestionIsAskedWhenBothChangedOneBendType)

@@ -2,10 +2,10 @@
 // starts with "-" deletes, any other creates. Each answer becomes a code as the commands make it, is tested
 // against the built-in catalogue, and is created in or deleted from a library, as the commands do.
 
-#include "editor/bendtypelibrary.h"
 #include "editor/builtincatalogue.h"
 #include "editor/librarycommands.h"
 #include "fuzzsupport.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/text.h"

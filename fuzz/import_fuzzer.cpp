@@ -4,9 +4,9 @@
 // made); the library merged into holds the first half of its records, so that codes meet. The merge must
 // agree with the rule it follows, worked out here record by record, and no file step may leave the drives.
 
-#include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
 #include "fuzzsupport.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/files.h"
 #include "util/text.h"

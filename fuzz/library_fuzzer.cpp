@@ -2,9 +2,9 @@
 // each of its codes is shown on the editing sheet and stored back, as picking it in the list and editing
 // it does.
 
-#include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
 #include "fuzzsupport.h"
+#include "library/bendtypelibrary.h"
 #include "util/text.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 // Library files for the benchmarks: `records` bend types of distinct codes, each filled like a real one.
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
 #include <QFile>
 #include <QString>

@@ -3,7 +3,7 @@
 // merge check costs on a local folder, as a ratio and in milliseconds, when nothing changed elsewhere and
 // when one bend type did.
 #include "common/paired.h"
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"
 

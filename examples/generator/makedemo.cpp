@@ -1,6 +1,6 @@
 // Writes the demo installation used by `make run`: a setup sheet and a library of a few custom bend
 // types, under the drives folder given as the only argument (its drive C).
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>

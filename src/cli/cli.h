@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/output.h"
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "cli/formulacheck.h"
 
 #include "cli/cli.h"
-#include "editor/bendtyperecord.h"
 #include "editor/recordfindings.h"
+#include "library/bendtyperecord.h"
 #include "util/text.h"
 
 #include <QThreadPool>

@@ -3,8 +3,8 @@
 #include "cli/libraryreader.h"
 #include "formula/formulacheck.h"
 
-#include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/text.h"
 

@@ -1,6 +1,6 @@
 #include "cli/libraryreader.h"
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/files.h"
 
 #include <algorithm>

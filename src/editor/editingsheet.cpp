@@ -1,6 +1,6 @@
 #include "editor/editingsheet.h"
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/numeric.h"
 #include "util/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/bendtyperecord.h"
+#include "library/bendtyperecord.h"
 
 #include <QString>
 #include <QStringList>

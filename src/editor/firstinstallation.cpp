@@ -1,6 +1,6 @@
 #include "editor/firstinstallation.h"
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "platform/hostpaths.h"
 #include "setup/setupstore.h"
 #include "state/setuplines.h"

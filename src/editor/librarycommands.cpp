@@ -1,6 +1,6 @@
 #include "editor/librarycommands.h"
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
 #include "editor/libraryeditsession.h"
 
 #include "editor/builtincatalogue.h"
-#include "editor/librarymerge.h"
+#include "library/librarymerge.h"
 #include "state/programsettings.h"
 #include "util/files.h"
 #include "util/inparts.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/bendtypelibrary.h"
 #include "editor/cellformat.h"
 #include "editor/editingsheet.h"
-#include "editor/librarybackup.h"
 #include "editor/librarycommands.h"
 #include "editor/recordfindings.h"
-#include "editor/sharedlibrary.h"
+#include "library/bendtypelibrary.h"
+#include "library/librarybackup.h"
+#include "library/sharedlibrary.h"
 
 #include <QList>
 #include <QString>

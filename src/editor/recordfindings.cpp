@@ -1,7 +1,7 @@
 #include "recordfindings.h"
 
-#include "editor/bendtyperecord.h"
 #include "editor/editingsheet.h"
+#include "library/bendtyperecord.h"
 #include "util/codepage.h"
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/librarybackup.h"
 #include "editor/libraryeditsession.h"
+#include "library/librarybackup.h"
 #include "windows/bendtypelist.h"
 #include "windows/printwindows.h"
 

@@ -1,5 +1,5 @@
 #include "clirunner.h"
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
 #include <QDateTime>
 #include <QDirIterator>

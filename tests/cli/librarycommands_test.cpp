@@ -1,5 +1,5 @@
 #include "clirunner.h"
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Every command's output that cannot be written: a file size limit that stands for a full disk, a closed
 // standard output, and a reader that goes away early.
 #include "clirunner.h"
-#include "editor/bendtypelibrary.h"
 #include "filesizelimit.h"
+#include "library/bendtypelibrary.h"
 
 #include <QProcess>
 

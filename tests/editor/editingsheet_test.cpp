@@ -1,7 +1,7 @@
 #include "editor/editingsheet.h"
 
-#include "editor/bendtypelibrary.h"
 #include "fakes.h"
+#include "library/bendtypelibrary.h"
 #include "tempdrives.h"
 #include "util/text.h"
 

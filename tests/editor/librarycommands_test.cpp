@@ -1,5 +1,5 @@
-#include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
+#include "library/bendtypelibrary.h"
 #include "util/text.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A link planted at the name of each file the program replaces, leading to a file beside the drives folder:
 // the writer refuses it with a message naming the file, and the file it leads to stays as it was.
-#include "editor/bendtypelibrary.h"
 #include "editor/librarycommands.h"
-#include "editor/sharedlibrary.h"
 #include "fakes.h"
+#include "library/bendtypelibrary.h"
+#include "library/sharedlibrary.h"
 #include "programroutines.h"
 #include "setup/setupstore.h"
 #include "state/searchwindowopener.h"

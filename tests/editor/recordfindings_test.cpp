@@ -1,7 +1,7 @@
 #include "editor/recordfindings.h"
 
-#include "editor/bendtypelibrary.h"
 #include "editor/editingsheet.h"
+#include "library/bendtypelibrary.h"
 
 #include <gtest/gtest.h>
 

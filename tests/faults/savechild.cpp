@@ -6,7 +6,7 @@
 // it failed.
 #include "savecontent.h"
 
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "platform/mousepointer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/bendtypelibrary.h"
-#include "editor/librarymerge.h"
+#include "library/bendtypelibrary.h"
+#include "library/librarymerge.h"
 #include "state/setuplines.h"
 
 #include <QBuffer>

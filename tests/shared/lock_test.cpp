@@ -1,6 +1,6 @@
 // The save lock between workstations: an exclusive create that only one of two racing workstations wins,
 // and a lock whose holder was killed taken over by the next save.
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "smbshare.h"
 #include "util/text.h"
 

@@ -16,7 +16,7 @@
 //       at each round's moment tries once to take the save lock; when it gets it, holds it a while and says
 //       "won <round> <from ms> <to ms>"")
 // The library is the standard one on drive D:.
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"

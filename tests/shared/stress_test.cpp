@@ -2,7 +2,7 @@
 // one cutting it short in place and one leaving files at the save lock's name: no edit is lost without a
 // question, every question is about a real overlap, every cut is refused as damage (and written back once
 // agreed), every squatter is moved aside, and the reader never sees a partial library.
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "smbshare.h"
 #include "util/text.h"
 

@@ -1,6 +1,6 @@
 // Two editors, each the real main window in a process of its own, on one library: on a local folder and
 // on the SMB share, each through its own mount.
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "smbshare.h"
 #include "util/text.h"
 

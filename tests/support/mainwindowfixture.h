@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/bendtypelibrary.h"
 #include "fakes.h"
+#include "library/bendtypelibrary.h"
 #include "scriptedmodalrunner.h"
 #include "state/searchwindowopener.h"
 #include "tempdrives.h"

@@ -1,4 +1,4 @@
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/text.h"
 #include "windows/bendtypelist.h"
 

@@ -1,5 +1,5 @@
 // The main window on a library that other workstations change between its saves.
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 #include "mainwindowfixture.h"
 #include "util/text.h"
 

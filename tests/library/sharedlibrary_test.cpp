@@ -1,4 +1,4 @@
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 
 #include "fakes.h"
 #include "filesizelimit.h"

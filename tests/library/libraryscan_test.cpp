@@ -1,7 +1,7 @@
 // The one-pass inspection of a library file against the same findings made the slow way, record by
 // record on the decoded library.
-#include "editor/bendtypelibrary.h"
-#include "editor/libraryscan.h"
+#include "library/bendtypelibrary.h"
+#include "library/libraryscan.h"
 #include "trickledevice.h"
 #include "util/codepage.h"
 #include "util/text.h"

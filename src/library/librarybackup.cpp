@@ -1,4 +1,4 @@
-#include "editor/librarybackup.h"
+#include "library/librarybackup.h"
 
 #include "util/files.h"
 

@@ -1,4 +1,4 @@
-#include "editor/libraryfileshape.h"
+#include "library/libraryfileshape.h"
 
 QString LibraryTooLargeText(qint64 bytes)
 {

@@ -1,4 +1,4 @@
-#include "editor/sharedlibrary.h"
+#include "library/sharedlibrary.h"
 
 #include "platform/hostpaths.h"
 #include "platform/userdialogs.h"

@@ -1,6 +1,6 @@
 // Codes compared on their raw bytes, and the library's index by code against a plain scan after every
 // kind of change.
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 #include "util/codepage.h"
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/bendtyperecord.h"
-#include "editor/libraryfileshape.h"
+#include "library/bendtyperecord.h"
+#include "library/libraryfileshape.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "editor/bendtyperecord.h"
+#include "library/bendtyperecord.h"
 
 #include <algorithm>
 #include <cstring>

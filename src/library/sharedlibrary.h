@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/bendtypelibrary.h"
-#include "editor/librarymerge.h"
-#include "editor/savelock.h"
+#include "library/bendtypelibrary.h"
+#include "library/librarymerge.h"
+#include "library/savelock.h"
 
 #include <QString>
 #include <QStringList>

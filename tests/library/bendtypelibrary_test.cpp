@@ -1,9 +1,9 @@
-#include "editor/bendtypelibrary.h"
-#include "editor/sharedlibrary.h"
+#include "library/bendtypelibrary.h"
+#include "library/sharedlibrary.h"
 
-#include "editor/librarymerge.h"
 #include "fakes.h"
 #include "filesizelimit.h"
+#include "library/librarymerge.h"
 #include "tempdrives.h"
 
 #include <QBuffer>

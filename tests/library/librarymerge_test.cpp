@@ -1,4 +1,4 @@
-#include "editor/librarymerge.h"
+#include "library/librarymerge.h"
 
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
-#include "editor/librarybackup.h"
-#include "editor/librarymerge.h"
+#include "library/librarybackup.h"
+#include "library/librarymerge.h"
 #include "platform/clock.h"
 #include "platform/hostpaths.h"
 #include "state/programsettings.h"

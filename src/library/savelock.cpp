@@ -1,4 +1,4 @@
-#include "editor/savelock.h"
+#include "library/savelock.h"
 
 #include "platform/hostpaths.h"
 #include "util/pause.h"

@@ -1,7 +1,7 @@
-#include "editor/libraryscan.h"
+#include "library/libraryscan.h"
 
-#include "editor/bendtypelibrary.h"
-#include "editor/libraryfileshape.h"
+#include "library/bendtypelibrary.h"
+#include "library/libraryfileshape.h"
 #include "util/codepage.h"
 #include "util/files.h"
 

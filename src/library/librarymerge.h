@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/bendtypelibrary.h"
+#include "library/bendtypelibrary.h"
 
 #include <QHash>
 #include <QString>

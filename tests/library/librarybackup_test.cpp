@@ -1,6 +1,6 @@
-#include "editor/bendtypelibrary.h"
-#include "editor/librarybackup.h"
-#include "editor/sharedlibrary.h"
+#include "library/bendtypelibrary.h"
+#include "library/librarybackup.h"
+#include "library/sharedlibrary.h"
 
 #include "fakes.h"
 #include "tempdrives.h"

@@ -652,4 +652,26 @@ TEST_F(JobWindowsTest, PreviewIsShownAndReleasedWithItsControl)
     EXPECT_TRUE(runner.empty());
 }
 
+TEST_F(PrintWindowsTest, WithoutThePrintModuleAJobPrintsNothingAndTheNextTriesAgain)
+{
+    drives.writeFile(QStringLiteral("C:\\R.TXT"), "line one\r\n");
+    ScriptedModalRunner runner;
+    int tries = 0;
+    PrintWindows windows{tp.program, runner, [&tries]() -> std::unique_ptr<ViewablePrintControl> {
+                             ++tries;
+                             return nullptr;
+                         }};
+    TextReportRequest request;
+    request.fileName = QStringLiteral("C:\\R.TXT");
+    request.title = QStringLiteral("Job");
+    for (const bool preview : {false, true}) {
+        tp.settings().PreviewEnabled = preview;
+        EXPECT_EQ(PrintProgramReport(tp.program, windows, request).ended, TextReportOutcome::Ended::Cancelled);
+        EXPECT_EQ(windows.previewWindow(), nullptr);
+        EXPECT_EQ(windows.liveControl(), nullptr);
+    }
+    EXPECT_EQ(tries, 2);
+    EXPECT_TRUE(runner.empty()) << "no printer dialog box, no preview";
+}
+
 } // namespace

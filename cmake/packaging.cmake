@@ -8,7 +8,7 @@ file: it lists, edits, creates, deletes and merges bend types and prints their f
 bendario-cli inspects library files from scripts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "The Bendario developers")
-# A package's files live under /usr; the programs find the sound module beside them, whatever the prefix.
+# A package's files live under /usr; the programs find their modules beside them, whatever the prefix.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -18,7 +18,9 @@ class PrintWindows : public PrintJobWindows {
 public:
     using ControlFactory = std::function<std::unique_ptr<ViewablePrintControl>()>;
 
-    // Without a factory the control is the Qt one, reporting print failures in a message box. The windows
+    // Without a factory the control is the Qt one from the print module, reporting print failures (and a
+    // module that cannot be loaded) in a message box. A factory that makes no control ends each job at the
+    // printer dialog box, printing nothing. The windows
     // are shown over `parent` (the main window), which keeps them out of the taskbar.
     PrintWindows(Program& program, ModalRunner& modal, ControlFactory makeControl = {}, QWidget* parent = nullptr);
     ~PrintWindows() override;
@@ -34,6 +36,7 @@ public:
 private:
     void load();
     void unload();
+    void tell(const QString& error);
 
     Program& m_program;
     ModalRunner& m_modal;

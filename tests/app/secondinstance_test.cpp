@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "offscreendemo.h"
 #include "waitfor.h"
 
 #include <functional>
@@ -41,18 +42,10 @@ QMap<QString, QString> snapshot(const QString& root)
 
 TEST(SecondInstance, IsRefusedWithoutTouchingAnyFile)
 {
-    QTemporaryDir drives;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(drives.isValid() && runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(DEMO_DIR "/."), drives.path()}),
-        0);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    OffscreenDemo demo;
+    ASSERT_TRUE(demo.make());
+    const QTemporaryDir& drives = demo.drives;
+    const QProcessEnvironment env = demo.environment();
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -206,20 +199,12 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
 
     for (const LockCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir drives;
-        QTemporaryDir runtime;
+        OffscreenDemo demo;
         QTemporaryDir outside;
-        ASSERT_TRUE(drives.isValid() && runtime.isValid() && outside.isValid());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ASSERT_EQ(QProcess::execute(
-                      QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(DEMO_DIR "/."), drives.path()}),
-            0);
-        c.prepare(runtime.path(), outside.path());
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORDEX_DRIVES"), drives.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ASSERT_TRUE(demo.make() && outside.isValid());
+        const QTemporaryDir& drives = demo.drives;
+        c.prepare(demo.runtime.path(), outside.path());
+        const QProcessEnvironment env = demo.environment();
         QProcess editor;
         editor.setProcessEnvironment(env);
         editor.start(QStringLiteral(BENDARIO_EXE), {});
@@ -239,7 +224,7 @@ TEST(SingleInstanceLock, OnlyALivingInstanceRefusesTheStart)
         EXPECT_EQ(QDir(bendTypeFolder).exists(), c.starts) << said.toStdString();
         if (c.said) {
             EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
-            EXPECT_TRUE(said.contains(runtime.path().toUtf8())) << "the message names the folder";
+            EXPECT_TRUE(said.contains(demo.runtime.path().toUtf8())) << "the message names the folder";
             EXPECT_FALSE(said.contains("already running")) << said.toStdString();
         }
         if (c.starts && !c.said) {

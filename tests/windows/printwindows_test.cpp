@@ -652,4 +652,57 @@ TEST_F(JobWindowsTest, PreviewIsShownAndReleasedWithItsControl)
     EXPECT_TRUE(runner.empty());
 }
 
+TEST_F(PrintWindowsTest, WithoutThePrintModuleAJobPrintsNothingAndTheNextTriesAgain)
+{
+    drives.writeFile(QStringLiteral("C:\\R.TXT"), "line one\r\n");
+    ScriptedModalRunner runner;
+    int tries = 0;
+    PrintWindows windows{tp.program, runner, [&tries]() -> std::unique_ptr<ViewablePrintControl> {
+                             ++tries;
+                             return nullptr;
+                         }};
+    TextReportRequest request;
+    request.fileName = QStringLiteral("C:\\R.TXT");
+    request.title = QStringLiteral("Job");
+    for (const bool preview : {false, true}) {
+        tp.settings().PreviewEnabled = preview;
+        EXPECT_EQ(PrintProgramReport(tp.program, windows, request).ended, TextReportOutcome::Ended::Cancelled);
+        EXPECT_EQ(windows.previewWindow(), nullptr);
+        EXPECT_EQ(windows.liveControl(), nullptr);
+    }
+    EXPECT_EQ(tries, 2);
+    EXPECT_TRUE(runner.empty()) << "no printer dialog box, no preview";
+}
+
+TEST_F(PrintWindowsTest, ThePrintModulesControlFillsThePreview)
+{
+    drives.writeFile(QStringLiteral("C:\\R.TXT"), "line one\r\n\f\r\nline two\r\n");
+    tp.settings().PrinterFontName = QStringLiteral("Courier New");
+    tp.settings().PrinterFontSize = 10;
+    tp.settings().PreviewEnabled = true;
+    ScriptedModalRunner runner;
+    PrintWindows windows{tp.program, runner};
+    runner.push([](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QListWidget*>(QStringLiteral("lstPrinters"))
+                        ->findItems(QStringLiteral("PDF file"), Qt::MatchExactly)
+                        .size()
+            == 1);
+        click(d.findChild<QPushButton*>(QStringLiteral("cmdOkay")));
+    });
+    bool shown = false;
+    runner.push([&shown](QDialog& d) {
+        showActive(d);
+        shown = d.objectName() == QStringLiteral("FVSP");
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Page 1 of 2"));
+        d.close();
+    });
+    TextReportRequest request;
+    request.fileName = QStringLiteral("C:\\R.TXT");
+    request.title = QStringLiteral("Job");
+    EXPECT_EQ(PrintProgramReport(tp.program, windows, request).ended, TextReportOutcome::Ended::Done);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(runner.empty());
+    EXPECT_EQ(tp.dialogs.texts().size(), 1) << "only the question: " << tp.dialogs.texts().join(u'|').toStdString();
+}
+
 } // namespace

@@ -412,10 +412,56 @@ QString SharedLibraryFile::lastSaverPath(const QString& libraryPath)
     return libraryPath.left(slash + 1) + QStringLiteral(".~saved.") + libraryPath.mid(slash + 1) + u'#';
 }
 
+// One save: the lock, the answers given in its rounds so far and its result.
+struct SharedLibraryFile::SaveRun {
+    SaveRun(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask, const QString& path,
+        const QString& host, const SaveLockTiming& timing)
+        : library(library)
+        , settings(settings)
+        , ask(ask)
+        , path(path)
+        , host(host)
+        , lock(path, timing)
+    {
+    }
+
+    BendTypeLibrary& library;
+    const ProgramSettings& settings;
+    const Ask& ask;
+    const QString path;
+    const QString host;
+    SharedSaveResult result;
+    MergeAnswers answers;
+    SaveLock lock;
+    std::optional<EarlyWrite> early;
+
+    // False, so that a step can end with `return run.fail(why)`.
+    bool fail(const QString& why)
+    {
+        early.reset();
+        result.error = why;
+        result.takeovers = lock.takeovers();
+        result.lockNotices = lock.notices();
+        lock.release();
+        return false;
+    }
+};
+
+// One round: the file as it is now, mine printed on the way, and their merge.
+struct SharedLibraryFile::SaveRound {
+    FileState file;
+    LibraryPrints minePrints;
+    LastSaver saver;
+    // The base without the bend types the user agreed to write back, when there are any.
+    LibraryPrints writeBackBase;
+    const LibraryPrints* base = nullptr;
+    MergeResult merge;
+};
+
 SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const ProgramSettings& settings, const Ask& ask)
 {
-    SharedSaveResult result;
     if (settings.LibrarySaveDisabled) {
+        SharedSaveResult result;
         result.saved = true;
         return result;
     }
@@ -426,198 +472,242 @@ SharedSaveResult SharedLibraryFile::save(BendTypeLibrary& library, const Program
     if (slash > 0 && !FolderExists(path.left(slash)))
         MakeFolder(path.left(slash));
 
-    MergeAnswers answers;
-    SaveLock lock(path, m_timing);
-    std::optional<EarlyWrite> early;
-    const auto fail = [&](const QString& why) {
-        early.reset();
-        result.error = why;
-        result.takeovers = lock.takeovers();
-        result.lockNotices = lock.notices();
-        lock.release();
-        return result;
-    };
-
-    for (int round = 0; round < kMaxMergeRounds; ++round) {
-        QString why;
-        QString holder;
-        stepStarted(SharedSaveStep::Lock);
-        if (!lock.acquire(&why, &holder))
-            return fail(why + u'.');
-        stepStarted(SharedSaveStep::Read);
-        // Only while the file holds as many records as this editor last saw: otherwise the merge builds a
-        // library of its own, and the early copy would be work thrown away.
-        if (QFileInfo(host).size() == qint64(m_base.size()) * BendTypeRecord::kSize)
-            early.emplace(path, library);
-        else
-            early.reset();
-
-        LibraryPrints minePrints;
-        FileState file = scanFile(host, m_base, library, minePrints);
-
-        // The file as it is now, read again while it looks cut short, until two reads agree.
-        if (looksCut(file, m_base)) {
-            file = readFile(host);
-            QElapsedTimer waited;
-            waited.start();
-            bool settled = false;
-            while (!settled && waited.elapsed() < settings.FileRetryMillis) {
-                Pause(kRereadPause);
-                FileState again = readFile(host);
-                settled = again.sameAs(file);
-                file = std::move(again);
-            }
-            const bool wholeAsBefore = file.read && file.size % BendTypeRecord::kSize != 0 && file.prints == m_base;
-            if (!settled)
-                return fail(
-                    FileErrorText(QStringLiteral("save"), path, QStringLiteral("it kept changing while it was read")));
-            if (!file.exists)
-                return fail(FileErrorText(QStringLiteral("save"), path,
-                    QStringLiteral("the file has gone since Bendario last read it; it is not replaced with "
-                                   "this editor's library alone")));
-            if (!file.read)
-                return fail(FileErrorText(QStringLiteral("read"), path, file.why));
-            // Bytes after the last whole record that were there when this editor read the file are
-            // ignored, as the load ignores them.
-            if (!wholeAsBefore && (file.size == 0 || file.size % BendTypeRecord::kSize != 0))
-                return fail(FileErrorText(QStringLiteral("save"), path,
-                    QStringLiteral("it holds %1 bytes, not a whole bend type library; another program may be "
-                                   "writing it")
-                        .arg(file.size)));
-        } else if (file.exists && !file.read) {
-            return fail(FileErrorText(QStringLiteral("read"), path, file.why));
-        }
-        const LastSaver saver = readLastSaver(path);
-        result.otherHost = saver.host.isEmpty() ? QStringLiteral("another workstation") : saver.host;
-
-        // Bend types missing from the file are another editor's deletions only when its save is on record
-        // and the file is whole by that save's own account; otherwise the file was cut, and saving now
-        // would drop them from memory and file alike.
-        LibraryPrints writeBackBase;
-        const LibraryPrints* base = &m_base;
-        if (file.hasRecords() && !m_base.empty() && file.prints != m_base) {
-            const std::vector<quint64> lost = lostFromFile(m_base, file.prints, minePrints);
-            const bool vouched = saver.bytes == file.size && saver.digest == DigestOf(file.prints);
-            if (!lost.empty() && !vouched) {
-                if (!allAgreed(lost, m_writeBack)) {
-                    m_refusedLost = lost;
-                    result.lostInFile = codesOf(library, lost);
-                    const qsizetype n = result.lostInFile.size();
-                    return fail(FileErrorText(QStringLiteral("save"), path,
-                        QStringLiteral("the file has lost %1 bend type%2 (%3) since Bendario last read it, and no "
-                                       "save on record deleted %4: it may have been cut short. Nothing was "
-                                       "written; this editor keeps %5")
-                            .arg(n)
-                            .arg(n == 1 ? QString() : QStringLiteral("s"))
-                            .arg(result.lostInFile.join(QStringLiteral(", ")))
-                            .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))
-                            .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))));
-                }
-                writeBackBase = baseWithout(m_base, lost);
-                base = &writeBackBase;
-            }
-        }
-        stepStarted(SharedSaveStep::Merge);
-
-        MergeResult merge;
-        if (!file.hasRecords()) {
-            merge = MergeLibraries(m_base, library, nullptr, {}, answers, &minePrints);
-        } else if (file.prints == *base) {
-            merge.prints = std::move(minePrints);
-        } else if (file.whole || !MergeInPlace(*base, library, minePrints, file.prints, file.changed, answers, merge)) {
-            if (!file.whole)
-                file = readFile(host);
-            if (!file.read)
-                return fail(FileErrorText(QStringLiteral("read"), path, file.why));
-            merge = MergeLibraries(*base, library, &file.library, file.prints, answers, &minePrints);
-        }
-        if (!merge.conflicts.empty()) {
-            early.reset();
-            // Never a question while the lock is held: others would wait on the answer.
-            lock.release();
-            for (const MergeConflict& c : merge.conflicts) {
-                ++result.conflictsAsked;
-                answers.insert(c.key, {ask(c, result.otherHost), c.theirsPrint});
-            }
+    SaveRun run(library, settings, ask, path, host, m_timing);
+    for (int i = 0; i < kMaxMergeRounds; ++i) {
+        SaveRound round;
+        if (!readAsNow(run, round))
+            return run.result;
+        switch (mergeWithFile(run, round)) {
+        case Merged::Failed:
+            return run.result;
+        case Merged::Asked:
             continue;
+        case Merged::Done:
+            commit(run, round);
+            return run.result;
         }
-
-        // Mine as it stands, or with records put over it in place, is what was written early.
-        StagedSave* written = nullptr;
-        if (merge.tookTheirs && merge.patch.empty())
-            early.reset();
-        else if (early)
-            written = early->finish();
-
-        if (merge.tookTheirs) {
-            if (merge.patch.empty()) {
-                result.removed = codesOf(library, merge.removed);
-                library = std::move(merge.merged);
-            } else {
-                for (auto& [index, record] : merge.patch)
-                    library[index] = record;
-            }
-            result.memoryChanged = true;
-        }
-        if (m_merged)
-            m_merged();
-        // The written library is the base only once it has taken the file's place; if the write fails,
-        // what was merged stays merged and the file as read is the base, so no choice is asked again.
-        QString writeWhy;
-        bool lost = false;
-        const auto stillMine = [&](QString* reason) {
-            if (lock.stillMine())
-                return true;
-            lost = true;
-            *reason = QStringLiteral("its save lock was taken over by another workstation");
-            return false;
-        };
-        bool done = false;
-        if (written) {
-            if (!merge.patch.empty())
-                stepStarted(SharedSaveStep::Patch);
-            done = true;
-            for (const auto& [index, record] : merge.patch) {
-                done = done
-                    && written->writeAt(qint64(index - 1) * BendTypeRecord::kSize, record.bytes().data(),
-                        BendTypeRecord::kSize, &writeWhy);
-            }
-            if (done)
-                stepStarted(SharedSaveStep::Commit);
-            done = done && written->sync(&writeWhy) && written->commit(stillMine, &writeWhy);
-        }
-        early.reset();
-        if (!done && !lost)
-            stepStarted(SharedSaveStep::WriteWhole);
-        // Otherwise, or when that failed, written again from memory as a whole.
-        done = done || RetryFor(settings.FileRetryMillis, [&] {
-            if (lost)
-                return true;
-            return WriteLibraryFile(path, library, stillMine, &writeWhy);
-        });
-        if (!done || lost) {
-            // A rename whose answer was lost (a time-out on the share) may still have happened.
-            stepStarted(SharedSaveStep::Reread);
-            const FileState after = readFile(host);
-            if (!(after.read && after.size == library.byteSize() && after.library == library)) {
-                m_base = file.hasRecords() ? file.prints : LibraryPrints();
-                return fail(writeWhy);
-            }
-        }
-        m_base = std::move(merge.prints);
-        m_writeBack.clear();
-        m_refusedLost.clear();
-        if (m_committed)
-            m_committed(library);
-        stepStarted(SharedSaveStep::Note);
-        writeLastSaver(path, library.byteSize(), DigestOf(m_base));
-        result.saved = true;
-        result.takeovers = lock.takeovers();
-        result.lockNotices = lock.notices();
-        stepStarted(SharedSaveStep::Release);
-        lock.release();
-        return result;
     }
-    return fail(FileErrorText(QStringLiteral("save"), path,
+    run.fail(FileErrorText(QStringLiteral("save"), path,
         QStringLiteral("it kept being changed on other workstations while Bendario asked about it")));
+    return run.result;
+}
+
+// Takes the lock and reads the file as it is now, with the library written early beside it meanwhile.
+bool SharedLibraryFile::readAsNow(SaveRun& run, SaveRound& round)
+{
+    QString why;
+    QString holder;
+    stepStarted(SharedSaveStep::Lock);
+    if (!run.lock.acquire(&why, &holder))
+        return run.fail(why + u'.');
+    stepStarted(SharedSaveStep::Read);
+    // Only while the file holds as many records as this editor last saw: otherwise the merge builds a
+    // library of its own, and the early copy would be work thrown away.
+    if (QFileInfo(run.host).size() == qint64(m_base.size()) * BendTypeRecord::kSize)
+        run.early.emplace(run.path, run.library);
+    else
+        run.early.reset();
+
+    round.file = scanFile(run.host, m_base, run.library, round.minePrints);
+    if (looksCut(round.file, m_base)) {
+        if (!rereadWhileCut(run, round))
+            return false;
+    } else if (round.file.exists && !round.file.read) {
+        return run.fail(FileErrorText(QStringLiteral("read"), run.path, round.file.why));
+    }
+    round.saver = readLastSaver(run.path);
+    run.result.otherHost = round.saver.host.isEmpty() ? QStringLiteral("another workstation") : round.saver.host;
+    round.base = &m_base;
+    return checkNothingLost(run, round);
+}
+
+// The file as it is now, read again while it looks cut short, until two reads agree.
+bool SharedLibraryFile::rereadWhileCut(SaveRun& run, SaveRound& round) const
+{
+    FileState& file = round.file;
+    file = readFile(run.host);
+    QElapsedTimer waited;
+    waited.start();
+    bool settled = false;
+    while (!settled && waited.elapsed() < run.settings.FileRetryMillis) {
+        Pause(kRereadPause);
+        FileState again = readFile(run.host);
+        settled = again.sameAs(file);
+        file = std::move(again);
+    }
+    const bool wholeAsBefore = file.read && file.size % BendTypeRecord::kSize != 0 && file.prints == m_base;
+    if (!settled)
+        return run.fail(
+            FileErrorText(QStringLiteral("save"), run.path, QStringLiteral("it kept changing while it was read")));
+    if (!file.exists)
+        return run.fail(FileErrorText(QStringLiteral("save"), run.path,
+            QStringLiteral("the file has gone since Bendario last read it; it is not replaced with "
+                           "this editor's library alone")));
+    if (!file.read)
+        return run.fail(FileErrorText(QStringLiteral("read"), run.path, file.why));
+    // Bytes after the last whole record that were there when this editor read the file are
+    // ignored, as the load ignores them.
+    if (!wholeAsBefore && (file.size == 0 || file.size % BendTypeRecord::kSize != 0))
+        return run.fail(FileErrorText(QStringLiteral("save"), run.path,
+            QStringLiteral("it holds %1 bytes, not a whole bend type library; another program may be "
+                           "writing it")
+                .arg(file.size)));
+    return true;
+}
+
+// Bend types missing from the file are another editor's deletions only when its save is on record
+// and the file is whole by that save's own account; otherwise the file was cut, and saving now
+// would drop them from memory and file alike.
+bool SharedLibraryFile::checkNothingLost(SaveRun& run, SaveRound& round)
+{
+    const FileState& file = round.file;
+    const LastSaver& saver = round.saver;
+    if (!file.hasRecords() || m_base.empty() || file.prints == m_base)
+        return true;
+    const std::vector<quint64> lost = lostFromFile(m_base, file.prints, round.minePrints);
+    const bool vouched = saver.bytes == file.size && saver.digest == DigestOf(file.prints);
+    if (lost.empty() || vouched)
+        return true;
+    if (!allAgreed(lost, m_writeBack)) {
+        m_refusedLost = lost;
+        SharedSaveResult& result = run.result;
+        result.lostInFile = codesOf(run.library, lost);
+        const qsizetype n = result.lostInFile.size();
+        return run.fail(FileErrorText(QStringLiteral("save"), run.path,
+            QStringLiteral("the file has lost %1 bend type%2 (%3) since Bendario last read it, and no "
+                           "save on record deleted %4: it may have been cut short. Nothing was "
+                           "written; this editor keeps %5")
+                .arg(n)
+                .arg(n == 1 ? QString() : QStringLiteral("s"))
+                .arg(result.lostInFile.join(QStringLiteral(", ")))
+                .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+                .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("them"))));
+    }
+    round.writeBackBase = baseWithout(m_base, lost);
+    round.base = &round.writeBackBase;
+    return true;
+}
+
+// Merges mine with the file as read; conflicts are asked with the lock let go, and the round is then
+// done again with the answers.
+SharedLibraryFile::Merged SharedLibraryFile::mergeWithFile(SaveRun& run, SaveRound& round) const
+{
+    stepStarted(SharedSaveStep::Merge);
+    FileState& file = round.file;
+    MergeResult& merge = round.merge;
+    const LibraryPrints& base = *round.base;
+    if (!file.hasRecords()) {
+        merge = MergeLibraries(m_base, run.library, nullptr, {}, run.answers, &round.minePrints);
+    } else if (file.prints == base) {
+        merge.prints = std::move(round.minePrints);
+    } else if (file.whole
+        || !MergeInPlace(base, run.library, round.minePrints, file.prints, file.changed, run.answers, merge)) {
+        if (!file.whole)
+            file = readFile(run.host);
+        if (!file.read) {
+            run.fail(FileErrorText(QStringLiteral("read"), run.path, file.why));
+            return Merged::Failed;
+        }
+        merge = MergeLibraries(base, run.library, &file.library, file.prints, run.answers, &round.minePrints);
+    }
+    if (merge.conflicts.empty())
+        return Merged::Done;
+    run.early.reset();
+    // Never a question while the lock is held: others would wait on the answer.
+    run.lock.release();
+    for (const MergeConflict& c : merge.conflicts) {
+        ++run.result.conflictsAsked;
+        run.answers.insert(c.key, {run.ask(c, run.result.otherHost), c.theirsPrint});
+    }
+    return Merged::Asked;
+}
+
+// Puts the merge in memory, writes it in the file's place, and leaves the note of who saved it.
+void SharedLibraryFile::commit(SaveRun& run, SaveRound& round)
+{
+    MergeResult& merge = round.merge;
+    // Mine as it stands, or with records put over it in place, is what was written early. The early
+    // write reads the library in memory: it ends here, before the merge changes that.
+    StagedSave* written = nullptr;
+    if (merge.tookTheirs && merge.patch.empty())
+        run.early.reset();
+    else if (run.early)
+        written = run.early->finish();
+
+    if (merge.tookTheirs) {
+        if (merge.patch.empty()) {
+            run.result.removed = codesOf(run.library, merge.removed);
+            run.library = std::move(merge.merged);
+        } else {
+            for (auto& [index, record] : merge.patch)
+                run.library[index] = record;
+        }
+        run.result.memoryChanged = true;
+    }
+    if (m_merged)
+        m_merged();
+    if (!writeMerged(run, round, written))
+        return;
+    m_base = std::move(merge.prints);
+    m_writeBack.clear();
+    m_refusedLost.clear();
+    if (m_committed)
+        m_committed(run.library);
+    stepStarted(SharedSaveStep::Note);
+    writeLastSaver(run.path, run.library.byteSize(), DigestOf(m_base));
+    run.result.saved = true;
+    run.result.takeovers = run.lock.takeovers();
+    run.result.lockNotices = run.lock.notices();
+    stepStarted(SharedSaveStep::Release);
+    run.lock.release();
+}
+
+// The early write with the merge's patches over it, or else the library written whole; either only
+// while the lock is still this editor's.
+bool SharedLibraryFile::writeMerged(SaveRun& run, const SaveRound& round, StagedSave* written)
+{
+    const MergeResult& merge = round.merge;
+    // The written library is the base only once it has taken the file's place; if the write fails,
+    // what was merged stays merged and the file as read is the base, so no choice is asked again.
+    QString writeWhy;
+    bool lost = false;
+    const auto stillMine = [&](QString* reason) {
+        if (run.lock.stillMine())
+            return true;
+        lost = true;
+        *reason = QStringLiteral("its save lock was taken over by another workstation");
+        return false;
+    };
+    bool done = false;
+    if (written) {
+        if (!merge.patch.empty())
+            stepStarted(SharedSaveStep::Patch);
+        done = true;
+        for (const auto& [index, record] : merge.patch) {
+            done = done
+                && written->writeAt(
+                    qint64(index - 1) * BendTypeRecord::kSize, record.bytes().data(), BendTypeRecord::kSize, &writeWhy);
+        }
+        if (done)
+            stepStarted(SharedSaveStep::Commit);
+        done = done && written->sync(&writeWhy) && written->commit(stillMine, &writeWhy);
+    }
+    run.early.reset();
+    if (!done && !lost)
+        stepStarted(SharedSaveStep::WriteWhole);
+    // Otherwise, or when that failed, written again from memory as a whole.
+    done = done || RetryFor(run.settings.FileRetryMillis, [&] {
+        if (lost)
+            return true;
+        return WriteLibraryFile(run.path, run.library, stillMine, &writeWhy);
+    });
+    if (done && !lost)
+        return true;
+    // A rename whose answer was lost (a time-out on the share) may still have happened.
+    stepStarted(SharedSaveStep::Reread);
+    const FileState after = readFile(run.host);
+    if (after.read && after.size == run.library.byteSize() && after.library == run.library)
+        return true;
+    m_base = round.file.hasRecords() ? round.file.prints : LibraryPrints();
+    return run.fail(writeWhy);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class StagedSave;
 class UserDialogs;
 
 // Conflict question: title and text, buttons Yes (keep this editor's version) and No (take the other's).
@@ -87,6 +88,17 @@ private:
     std::function<void()> m_merged;
     std::function<void(const BendTypeLibrary&)> m_committed;
     std::function<void(SharedSaveStep)> m_stepStarted;
+
+    // What lasts through one save's rounds, and what one round reads and merges.
+    struct SaveRun;
+    struct SaveRound;
+    enum class Merged { Done, Asked, Failed };
+    bool readAsNow(SaveRun& run, SaveRound& round);
+    bool rereadWhileCut(SaveRun& run, SaveRound& round) const;
+    bool checkNothingLost(SaveRun& run, SaveRound& round);
+    Merged mergeWithFile(SaveRun& run, SaveRound& round) const;
+    void commit(SaveRun& run, SaveRound& round);
+    bool writeMerged(SaveRun& run, const SaveRound& round, StagedSave* written);
 
     void stepStarted(SharedSaveStep step) const
     {

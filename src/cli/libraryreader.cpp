@@ -1,4 +1,5 @@
 #include "cli/libraryreader.h"
+#include "library/libraryfileshape.h"
 
 #include "library/bendtypelibrary.h"
 #include "util/files.h"
@@ -21,7 +22,6 @@ constexpr qint64 kRecordSize = BendTypeRecord::kSize;
 // Whole records a read, small enough to stay in the processor's cache while they are looked at.
 constexpr qint64 kBlockRecords = 256;
 constexpr qint64 kBlockBytes = kBlockRecords * kRecordSize;
-constexpr qint64 kMaxLibraryBytes = static_cast<qint64>(kMaxLibraryRecords) * kRecordSize + (kRecordSize - 1);
 
 // A window of mapped records: large enough that mapping costs little, small enough to stay well within the
 // memory budget.
@@ -75,7 +75,7 @@ LibraryReader::LibraryReader(const CliPath& path, Empty empty)
     , m_block(new char[kBlockBytes])
 {
     OpenLibraryFile(path, m_file);
-    if (!m_file.isSequential() && m_file.size() - m_file.pos() > kMaxLibraryBytes)
+    if (!m_file.isSequential() && m_file.size() - m_file.pos() > LibraryFileShape::kMaxBytes)
         fail(LibraryTooLargeText(m_file.size() - m_file.pos()));
 #ifdef Q_OS_LINUX
     if (!m_file.isSequential() && m_file.pos() == 0 && m_file.size() >= kRecordSize) {
@@ -149,7 +149,7 @@ bool LibraryReader::fill()
     if (got < 0)
         fail(why);
     m_bytes += got;
-    if (m_bytes > kMaxLibraryBytes)
+    if (m_bytes > LibraryFileShape::kMaxBytes)
         fail(LibraryTooLargeText(m_bytes));
     m_blockBytes = kept + got;
     m_at = 0;

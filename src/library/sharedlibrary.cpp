@@ -1,5 +1,6 @@
 #include "library/sharedlibrary.h"
 
+#include "library/libraryfileshape.h"
 #include "platform/hostpaths.h"
 #include "platform/userdialogs.h"
 #include "state/programsettings.h"
@@ -78,16 +79,16 @@ FileState readFile(const QString& hostPath)
     if (!openForMerge(hostPath, file, state))
         return state;
     const qint64 size = file.size();
-    const qint64 whole = size / BendTypeRecord::kSize;
-    if (whole > kMaxLibraryRecords) {
+    const LibraryFileShape shape(size);
+    if (shape.tooLarge()) {
         state.why = LibraryTooLargeText(size);
         return state;
     }
     state.size = size;
-    const int records = static_cast<int>(std::max<qint64>(whole, 1));
+    const int records = static_cast<int>(shape.libraryRecords());
     state.library = BendTypeLibrary(records);
     state.prints.resize(static_cast<std::size_t>(records));
-    const qint64 used = whole >= 1 ? whole * BendTypeRecord::kSize : size;
+    const qint64 used = shape.usedBytes();
     qint64 done = 0;
     int printed = 0;
     while (done < used) {
@@ -143,12 +144,13 @@ FileState scanFile(
     if (!openForMerge(hostPath, file, state))
         return state;
     state.size = file.size();
-    const qint64 whole = state.size / BendTypeRecord::kSize;
-    if (whole > kMaxLibraryRecords || state.size % BendTypeRecord::kSize != 0 || whole == 0) {
+    const LibraryFileShape shape(state.size);
+    if (shape.tooLarge() || shape.trailingBytes != 0 || shape.wholeRecords == 0) {
         // Odd sizes are rare and read whole.
         file.close();
         return readFile(hostPath);
     }
+    const qint64 whole = shape.wholeRecords;
     // A piece that stays in the cache between reading it and printing it.
     constexpr int kChunkRecords = 128;
     std::vector<BendTypeRecord> chunk(kChunkRecords);

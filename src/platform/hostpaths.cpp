@@ -244,13 +244,9 @@ QString currentFolder()
     return fromHost(QDir::currentPath());
 }
 
-namespace {
-
-QStringList realRoots()
+QStringList realDriveRoots()
 {
-    // The drives folder and each drive and share as it really lies, since drive entries are commonly
-    // links to somewhere else.
-    const QString drives = HostPaths::drivesFolder();
+    const QString drives = drivesFolder();
     QStringList roots;
     const auto add = [&](const QString& path) {
         const QString real = QFileInfo(path).canonicalFilePath();
@@ -272,10 +268,12 @@ QStringList realRoots()
     return roots;
 }
 
-bool within(const QString& path, const QString& folder)
+bool isWithin(const QString& path, const QString& folder)
 {
     return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
 }
+
+namespace {
 
 // Below a drive's own folder (itself often a link: that is how a share is mapped) no folder of the path may
 // be a link that leads out of the drives. The last component is the caller's: a file that is a link is
@@ -290,10 +288,10 @@ QString guardedBelow(const QString& root, const QString& host, const QString& wi
     while (folder.size() > root.size() && !QFileInfo(folder).isDir())
         folder = QFileInfo(folder).absolutePath();
     const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty() || within(real, rootReal))
+    if (real.isEmpty() || isWithin(real, rootReal))
         return host;
-    const QStringList roots = realRoots();
-    if (std::any_of(roots.begin(), roots.end(), [&](const QString& r) { return within(real, r); }))
+    const QStringList roots = realDriveRoots();
+    if (std::any_of(roots.begin(), roots.end(), [&](const QString& r) { return isWithin(real, r); }))
         return host;
     if (refusal)
         *refusal = QStringLiteral("a folder on its way is a link to %1, which lies outside the drives folder %2")

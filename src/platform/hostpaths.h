@@ -37,4 +37,10 @@ QString currentDrive();
 // The process's current folder as a Windows path text.
 QString currentFolder();
 
+// The folders a path may reach through a link: the drives folder, and each drive and share as it really
+// lies (canonical), since drive entries are commonly links to somewhere else.
+QStringList realDriveRoots();
+// `path` is `folder` or lies below it; both host paths.
+bool isWithin(const QString& path, const QString& folder);
+
 } // namespace HostPaths

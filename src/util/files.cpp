@@ -191,37 +191,6 @@ void startWriteback(QFileDevice& file, qint64 from, qint64 length)
 // Links are followed this deep at most; a loop of links ends here.
 constexpr int kMaxLinkDepth = 40;
 
-bool isWithin(const QString& path, const QString& folder)
-{
-    return !folder.isEmpty() && (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'));
-}
-
-// The folders a write may reach through a link: the drives folder, and each drive and share as it really
-// lies, since drive entries are commonly links to somewhere else.
-QStringList driveRoots()
-{
-    const QString drives = HostPaths::drivesFolder();
-    QStringList roots;
-    const auto add = [&](const QString& path) {
-        const QString real = QFileInfo(path).canonicalFilePath();
-        if (!real.isEmpty() && !roots.contains(real))
-            roots << real;
-    };
-    add(drives);
-    const QDir top(drives);
-    for (const QString& entry : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (entry.size() == 1)
-            add(top.filePath(entry));
-    }
-    const QDir unc(drives + QStringLiteral("/unc"));
-    for (const QString& server : unc.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QDir shares(unc.filePath(server));
-        for (const QString& share : shares.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            add(shares.filePath(share));
-    }
-    return roots;
-}
-
 // The file a link leads to, with its folder as it really lies.
 QString realTarget(const QString& link)
 {
@@ -264,8 +233,9 @@ QString WriteTarget(const QString& path, QString* error)
     }
     if (depth == 0)
         return host;
-    const QStringList roots = driveRoots();
-    if (std::none_of(roots.begin(), roots.end(), [&](const QString& root) { return isWithin(target, root); })) {
+    const QStringList roots = HostPaths::realDriveRoots();
+    if (std::none_of(
+            roots.begin(), roots.end(), [&](const QString& root) { return HostPaths::isWithin(target, root); })) {
         if (error)
             *error = FileErrorText(QStringLiteral("write"), path,
                 QStringLiteral("it is a link to %1, which lies outside the drives folder %2. Nothing was written; "
@@ -572,10 +542,13 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
     return SaveAtomically(path, write, {}, error);
 }
 
-bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+namespace {
+
+// A staged save filled by `write`: the file is flushed and its write checked before it is synced and put in
+// place, so that a failed last flush never commits a cut file.
+bool SaveStaged(StagedSave& save, const QString& shown, const std::function<bool(QIODevice&)>& write,
     const std::function<bool(QString*)>& beforeCommit, QString* error)
 {
-    StagedSave save(path);
     if (!save.open(error))
         return false;
     QFileDevice& file = *save.device();
@@ -584,28 +557,26 @@ bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& 
         const QString reason = file.errorString();
         save.cancel();
         if (error)
-            *error = FileErrorText(QStringLiteral("write"), path, reason);
+            *error = FileErrorText(QStringLiteral("write"), shown, reason);
         return false;
     }
     return save.sync(error) && save.commit(beforeCommit, error);
+}
+
+} // namespace
+
+bool SaveAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
+    const std::function<bool(QString*)>& beforeCommit, QString* error)
+{
+    StagedSave save(path);
+    return SaveStaged(save, path, write, beforeCommit, error);
 }
 
 bool SaveHostFileAtomically(
     const QString& hostPath, const std::function<bool(QIODevice&)>& write, QString* error, const QString& shownAs)
 {
     StagedSave save(hostPath, shownAs);
-    if (!save.open(error))
-        return false;
-    QFileDevice& file = *save.device();
-    const bool written = write(file);
-    if (!flushAll(file) || !written) {
-        const QString reason = file.errorString();
-        save.cancel();
-        if (error)
-            *error = FileErrorText(QStringLiteral("write"), shownAs.isEmpty() ? hostPath : shownAs, reason);
-        return false;
-    }
-    return save.sync(error) && save.commit({}, error);
+    return SaveStaged(save, shownAs.isEmpty() ? hostPath : shownAs, write, {}, error);
 }
 
 bool SaveAtomically(const QString& path, const char* data, qint64 length,

@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "library/bendtypelibrary.h"
+#include "librarybytes.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -23,11 +24,6 @@ BendTypeLibrary library(const QStringList& codes)
         lib[i].setDimLetters(QStringLiteral("BCD"));
     }
     return lib;
-}
-
-QByteArray bytesOf(const BendTypeLibrary& lib)
-{
-    return QByteArray(lib.data(), lib.byteSize());
 }
 
 // A setup sheet: a 40-column prompt and the value on each line given.

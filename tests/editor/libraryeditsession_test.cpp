@@ -1,10 +1,10 @@
 #include "editor/libraryeditsession.h"
 
 #include "fakes.h"
+#include "librarybytes.h"
 #include "tempdrives.h"
 #include "util/text.h"
 
-#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -13,32 +13,9 @@ namespace {
 
 const QString kLibrary = QStringLiteral("C:\\KORDEX\\DATA\\BENDING\\BENDARIO.DAT");
 
-QByteArray bytesOf(const BendTypeLibrary& library)
-{
-    return QByteArray(library.data(), library.byteSize());
-}
-
-BendTypeLibrary libraryOf(const QByteArray& bytes)
-{
-    BendTypeLibrary library;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ReadBendTypeLibrary(buffer, library);
-    return library;
-}
-
 // A session on drive C's library of H51 (bend deducts in radian form, a tag length formula) and A1.
 class EditSession : public ::testing::Test {
 protected:
-    // Another editor's save: the file with its note beside it, which vouches for what it deleted.
-    void savedElsewhere(const BendTypeLibrary& lib)
-    {
-        drives.writeFile(kLibrary, bytesOf(lib));
-        drives.writeFile(SharedLibraryFile::lastSaverPath(kLibrary),
-            SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
-    }
-
     void SetUp() override
     {
         settings.DataDrive = QStringLiteral("C:");
@@ -211,7 +188,7 @@ TEST_F(EditSession, ASaveWritesTheLibraryAndSaysWhatTheMergeDid)
     BendTypeLibrary theirs = libraryOf(drives.readFile(kLibrary));
     theirs[1].setHook(1, QStringLiteral("A90"));
     theirs.remove(2);
-    savedElsewhere(theirs);
+    savedElsewhere(drives, kLibrary, theirs);
     saved = session.save(noQuestion);
     EXPECT_TRUE(saved.saved);
     EXPECT_TRUE(saved.memoryChanged);
@@ -223,7 +200,7 @@ TEST_F(EditSession, ASaveWritesTheLibraryAndSaysWhatTheMergeDid)
     // And then deletes it: nothing is being edited any more.
     theirs = libraryOf(drives.readFile(kLibrary));
     theirs.remove(1);
-    savedElsewhere(theirs);
+    savedElsewhere(drives, kLibrary, theirs);
     saved = session.save(noQuestion);
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.currentRemoved, QStringLiteral("H51"));

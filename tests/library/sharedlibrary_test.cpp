@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "filesizelimit.h"
+#include "librarybytes.h"
 #include "platform/hostpaths.h"
 #include "tempdrives.h"
 #include "util/text.h"
@@ -33,11 +34,6 @@ BendTypeLibrary library(const QStringList& codes)
     return lib;
 }
 
-QByteArray bytes(const BendTypeLibrary& lib)
-{
-    return QByteArray(lib.data(), lib.byteSize());
-}
-
 QString letters(const BendTypeLibrary& lib, const QString& code)
 {
     const int i = lib.find(code);
@@ -51,14 +47,6 @@ QByteArray lockLine(const QString& host, qint64 pid, const QString& start, const
         .arg(pid)
         .arg(start, machine.isEmpty() ? QString() : u',' + machine)
         .toUtf8();
-}
-
-// Another editor's save: the file with its note beside it.
-void savedElsewhere(TempDrives& drives, const BendTypeLibrary& lib)
-{
-    drives.writeFile(kLibrary, bytes(lib));
-    drives.writeFile(
-        SharedLibraryFile::lastSaverPath(kLibrary), SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
 }
 
 // One editor's library in memory with what it last read or wrote.
@@ -94,7 +82,7 @@ protected:
         test.settings().DataDrive = QStringLiteral("C:");
         drives.makeFolder(QStringLiteral("C:\\KORDEX\\DATA\\BENDING"));
         drives.writeFile(
-            kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")})));
+            kLibrary, bytesOf(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")})));
         quick.staleMillis = 300;
         quick.waitMillis = 1500;
         quick.refreshMillis = 50;
@@ -145,7 +133,7 @@ TEST_F(SharedLibrary, TwoEditorsKeepEachOthersEdits)
 TEST_F(SharedLibrary, TheSameBendTypeOnBothIsAskedAndTheAnswerKept)
 {
     for (const MergeChoice answer : {MergeChoice::Mine, MergeChoice::Theirs}) {
-        drives.writeFile(kLibrary, bytes(library({QStringLiteral("H51"), QStringLiteral("Z7")})));
+        drives.writeFile(kLibrary, bytesOf(library({QStringLiteral("H51"), QStringLiteral("Z7")})));
         Workstation first;
         Workstation second;
         first.file.setTiming(quick);
@@ -242,7 +230,7 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
     const auto changeThere = [&](TempDrives& d, const char* code, const char* value) {
         BendTypeLibrary theirs = library(codes);
         theirs[theirs.find(QString::fromLatin1(code))].setDimLetters(QString::fromLatin1(value));
-        savedElsewhere(d, theirs);
+        savedElsewhere(d, kLibrary, theirs);
     };
     std::optional<FileSizeLimit> full;
     const std::vector<Case> cases = {
@@ -251,12 +239,13 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
             {"H51=MINE", "Z7=AB", "S60=THEIRS"}},
         {"a bend type deleted there",
             [](TempDrives& d, Workstation&) {
-                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("S60")}));
+                savedElsewhere(d, kLibrary, library({QStringLiteral("H51"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "S60=AB"}},
         {"a bend type replaced by another there",
             [](TempDrives& d, Workstation&) {
-                savedElsewhere(d, library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")}));
+                savedElsewhere(
+                    d, kLibrary, library({QStringLiteral("H51"), QStringLiteral("Q8"), QStringLiteral("S60")}));
             },
             true, {"H51=MINE", "Z7=(none)", "Q8=AB", "S60=AB"}},
         {"the same bend type changed there",
@@ -277,7 +266,7 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drives.writeFile(kLibrary, bytes(library(codes)));
+        drives.writeFile(kLibrary, bytesOf(library(codes)));
         QDir(drives.host(kLock)).removeRecursively();
         Workstation w;
         w.file.setTiming(quick);
@@ -289,7 +278,7 @@ TEST_F(SharedLibrary, NoTemporaryFileIsLeftBesideTheLibraryWhicheverWayTheSaveGo
         full.reset();
         EXPECT_EQ(r.saved, c.saved) << r.error.toStdString();
         if (c.saved) {
-            EXPECT_EQ(drives.readFile(kLibrary), bytes(w.memory));
+            EXPECT_EQ(drives.readFile(kLibrary), bytesOf(w.memory));
             for (const char* e : c.expected) {
                 const QString expected = QString::fromLatin1(e);
                 EXPECT_EQ(letters(onDisk(), expected.section(u'=', 0, 0)), expected.section(u'=', 1)) << e;
@@ -333,7 +322,7 @@ TEST_F(SharedLibrary, AFileGoneOrCutShortIsNotTakenForDeletions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray whole = bytes(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")}));
+        const QByteArray whole = bytesOf(library({QStringLiteral("H51"), QStringLiteral("Z7"), QStringLiteral("S60")}));
         drives.writeFile(kLibrary, whole);
         Workstation w;
         w.file.setTiming(quick);
@@ -379,7 +368,7 @@ TEST_F(SharedLibrary, BendTypesLostWithoutASaveOnRecordAreNotDeletions)
     QStringList codes;
     for (int i = 1; i <= 20; ++i)
         codes << QStringLiteral("K%1").arg(i);
-    const QByteArray whole = bytes(library(codes));
+    const QByteArray whole = bytesOf(library(codes));
     struct Case {
         const char* name;
         std::function<void(TempDrives&)> spoil;
@@ -454,7 +443,7 @@ TEST_F(SharedLibrary, AFileThisEditorNeverReadIsMergedWith)
     b.memory = library({QStringLiteral("Q9")});
     b.file.setEmptyBase();
     ASSERT_TRUE(b.save(test.settings()).saved);
-    EXPECT_EQ(drives.readFile(kLibrary), bytes(b.memory));
+    EXPECT_EQ(drives.readFile(kLibrary), bytesOf(b.memory));
 }
 
 TEST_F(SharedLibrary, TheMergesReadMakesNoBackup)

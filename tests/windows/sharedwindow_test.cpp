@@ -1,26 +1,12 @@
 // The main window on a library that other workstations change between its saves.
 #include "library/sharedlibrary.h"
+#include "librarybytes.h"
 #include "mainwindowfixture.h"
 #include "util/text.h"
 
 #include <QLabel>
 
 namespace {
-
-BendTypeLibrary libraryOf(const QByteArray& bytes)
-{
-    BendTypeLibrary lib;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ReadBendTypeLibrary(buffer, lib);
-    return lib;
-}
-
-QByteArray bytesOf(const BendTypeLibrary& lib)
-{
-    return QByteArray(lib.data(), lib.byteSize());
-}
 
 class SharedWindowTest : public MainWindowTest {
 protected:
@@ -29,9 +15,7 @@ protected:
     {
         BendTypeLibrary lib = libraryOf(libraryFile());
         change(lib);
-        drives.writeFile(kLibraryPath, bytesOf(lib));
-        drives.writeFile(SharedLibraryFile::lastSaverPath(kLibraryPath),
-            SharedLibraryFile::lastSaverNote(QStringLiteral("DETAIL-7"), lib));
+        savedElsewhere(drives, kLibraryPath, lib);
     }
     QString label2() { return window->findChild<QLabel*>(QStringLiteral("Label2"))->text(); }
 };
